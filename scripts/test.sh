@@ -1,7 +1,22 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test: the plain build,
+# then the same suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+jobs=$(nproc)
+start=$SECONDS
+
 bash scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# Every library of the tree, the dlopen'd ones included, is built with the
+# sanitizers in this folder, so a fault inside libnetapi32.so or a stand-in
+# is caught as well as one in the program.
+bash scripts/build.sh build-asan -DTV_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0 \
+LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+
+echo "test: all builds and test runs took $((SECONDS - start)) s"
