@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the plain build,
-# then the same suite again under AddressSanitizer + UndefinedBehaviorSanitizer.
+# the same suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and the fuzz targets for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -18,5 +19,10 @@ ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+
+# libFuzzer needs clang: the fuzz targets in a build of their own, each
+# fuzzed for a short bounded time (TV_FUZZ_SECONDS) from its seed corpus.
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DTV_FUZZ=ON -DTV_GUI=OFF
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 
 echo "test: all builds and test runs took $((SECONDS - start)) s"
