@@ -1,0 +1,120 @@
+#include "forms/Application.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <exception>
+
+#include "forms/AnsiString.h"
+#include "forms/AppRules.h"
+#include "forms/Dialogs.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+void Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  Application = this;
+  const QByteArray path = QFile::encodeName(applicationFilePath());
+  title_ = QString::fromStdU16String(AnsiToUnicode(ApplicationTitleFromPath(path.toStdString())));
+  // The program's icon, when the program carries one.
+  if (QFile::exists(QStringLiteral(":/MAINICON"))) setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // Only the main window's close ends the program.
+  setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+  DestroyForms();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::Adopt(TForm* form) {
+  forms_.push_back(form);
+  // An error in the create handler leaves the window created.
+  Guarded([form] { form->DoCreate(); });
+}
+
+void TApplication::Run() {
+  if (TForm* main = MainForm()) main->show();
+  exec();
+  DestroyForms();
+}
+
+void TApplication::DestroyForms() {
+  for (TForm* form : forms_) form->hide();
+  while (!forms_.empty()) {
+    delete forms_.back();
+    forms_.pop_back();
+  }
+}
+
+void TApplication::Terminate() { quit(); }
+
+TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
+
+void TForm::Loaded() {
+  for (QLabel* label : findChildren<QLabel*>()) {
+    if (label->property("AutoSize").toBool()) label->resize(label->sizeHint());
+  }
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (event->spontaneous()) return;
+  if (!shown_) {
+    shown_ = true;
+    if (property("Position").toString() == QLatin1String("poDesktopCenter")) {
+      // The desktop spans all monitors; each quotient truncates toward zero.
+      const QRect desktop = screen()->virtualGeometry();
+      move(desktop.x() + (desktop.width() - width()) / 2, desktop.y() + (desktop.height() - height()) / 2);
+    }
+    if (!focusWidget()) {
+      for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+          w->setFocus(Qt::TabFocusReason);
+          break;
+        }
+      }
+    }
+  }
+  Guarded([this] { DoShow(); });
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  // A letter typed while a button has the focus works as Alt with that
+  // letter: the button whose access letter it is gets clicked.
+  const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  if (modifiers == Qt::NoModifier && qobject_cast<QAbstractButton*>(focusWidget()) && !event->text().isEmpty()) {
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, Qt::Key(event->key())));
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (button->window() == this && button->isVisible() && button->isEnabled() &&
+          QKeySequence::mnemonic(button->text()) == wanted) {
+        button->click();
+        return;
+      }
+    }
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace forms

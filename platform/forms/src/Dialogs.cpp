@@ -1,0 +1,76 @@
+#include "forms/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <new>
+
+#include "forms/AnsiString.h"
+#include "forms/AppRules.h"
+#include "forms/Application.h"
+#include "forms/Exceptions.h"
+
+namespace forms {
+namespace {
+
+BoxObserver& Observer() {
+  static BoxObserver observer;
+  return observer;
+}
+
+class Box : public QMessageBox {
+ public:
+  Box(const QString& text, BoxKind kind) {
+    setWindowTitle(Application ? Application->Title() : QString());
+    setText(text);
+    setTextFormat(Qt::PlainText);
+    setIcon(kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QPushButton* ok = addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    setDefaultButton(ok);
+    setEscapeButton(ok);
+    setWindowModality(Qt::ApplicationModal);
+    // The active window is known only now, before the box itself is shown.
+    QWidget* active = QApplication::activeWindow();
+    screen_ = kind == BoxKind::Error && active ? active->screen() : QGuiApplication::primaryScreen();
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (event->spontaneous()) return;
+    if (screen_) {
+      const QRect area = screen_->availableGeometry();
+      move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+    if (Observer()) {
+      QTimer::singleShot(0, this, [this] {
+        if (Observer()) Observer()(*this);
+      });
+    }
+  }
+
+ private:
+  QScreen* screen_ = nullptr;
+};
+
+}  // namespace
+
+void MessageDlg(const QString& text, BoxKind kind) {
+  Box box(text, kind);
+  box.exec();
+}
+
+void ShowMessage(const QString& text) { MessageDlg(text, BoxKind::Outcome); }
+
+void ShowException(const std::exception& error) {
+  AnsiString message = error.what();
+  if (dynamic_cast<const std::bad_alloc*>(&error)) message = EOutOfMemory().Message();
+  MessageDlg(QString::fromStdU16String(AnsiToUnicode(ErrorBoxText(message))), BoxKind::Error);
+}
+
+void SetBoxObserver(BoxObserver observer) { Observer() = std::move(observer); }
+
+}  // namespace forms
