@@ -51,7 +51,9 @@ void TApplication::Adopt(TForm* form) {
 
 void TApplication::Run() {
   if (TForm* main = MainForm()) main->show();
+  running_ = true;
   exec();
+  running_ = false;
   DestroyForms();
 }
 
@@ -63,7 +65,11 @@ void TApplication::DestroyForms() {
   }
 }
 
-void TApplication::Terminate() { quit(); }
+// Ends the message loop; outside it (windows driven by a test) there is no
+// loop to end.
+void TApplication::Terminate() {
+  if (running_) quit();
+}
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -59,8 +60,18 @@ class Box : public QMessageBox {
 }  // namespace
 
 void MessageDlg(const QString& text, BoxKind kind) {
-  Box box(text, kind);
-  box.exec();
+  // Once the box is closed, the window that was active before is active
+  // again, with the focus where it was.
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  {
+    Box box(text, kind);
+    box.exec();
+  }
+  if (active) {
+    active->activateWindow();
+    if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
 }
 
 void ShowMessage(const QString& text) { MessageDlg(text, BoxKind::Outcome); }

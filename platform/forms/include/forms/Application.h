@@ -95,6 +95,7 @@ class TApplication : public QApplication {
 
   QString title_;
   std::vector<TForm*> forms_;
+  bool running_ = false;
 };
 
 extern TApplication* Application;
