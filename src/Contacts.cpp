@@ -49,10 +49,25 @@ class Fd {
 
 void SplitInto(std::string_view bytes, ContactList& list) {
   const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  while (p != end && *p != '\0') {
+  const char* end = p + bytes.size();
+  // Room for every line first, so a long list is not moved again and again
+  // while it fills; without that room it grows as it goes, as far as memory
+  // allows.
+  std::size_t lines = 1;
+  for (const char* q = p; q != end; ++q) {
+    if (*q == '\0') {
+      end = q;
+      break;
+    }
+    lines += *q == '\n' || (*q == '\r' && (q + 1 == end || q[1] != '\n'));
+  }
+  try {
+    list.reserve(list.size() + lines);
+  } catch (const std::bad_alloc&) {
+  }
+  while (p != end) {
     const char* q = p;
-    while (q != end && *q != '\r' && *q != '\n' && *q != '\0') ++q;
+    while (q != end && *q != '\r' && *q != '\n') ++q;
     list.emplace_back(p, q);
     p = q;
     if (p != end && *p == '\r') ++p;
