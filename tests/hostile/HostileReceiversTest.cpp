@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -201,7 +202,12 @@ TEST_P(HostileReceiver, EndsWithStatusInBoundedTimeAndLeaksNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileReceiver, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& info) {
+                           std::string n = info.param.name;  // test names allow only [A-Za-z0-9_]
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 }  // namespace
 

@@ -249,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Failure{"unknown NetBIOS name", nullptr, "NOSUCHRECEIVER", kNameNotFound, 2000},
                       Failure{"unknown host name", nullptr, "nobody.tv.test", kNameNotFound, 2000},
                       Failure{"nothing on port 139", "TV_LAN_REFUSE_IP", nullptr, kNameNotFound, 5000},
-                      Failure{"host that never answers", "TV_LAN_SILENT_IP", nullptr, kNameNotFound, 5000}),
+                      Failure{"host that never answers", "TV_LAN_SILENT_IP", nullptr, kNameNotFound, 5000},
+                      Failure{"address of no host", nullptr, "0.0.0.0", kNameNotFound, 2000}),
     [](const ::testing::TestParamInfo<Failure>& i) {
         std::string n;
         for (char c : std::string(i.param.what)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -490,3 +490,13 @@ TEST(Names, WhichRecipientsAreNetbiosNames) {
     EXPECT_FALSE(isNetbiosName("HOST.EXAMPLE"));
     EXPECT_FALSE(isNetbiosName(""));
 }
+
+TEST(Names, UnicastAddresses) {
+    EXPECT_TRUE(isUnicastAddress(0x0a4d0001));    // 10.77.0.1
+    EXPECT_TRUE(isUnicastAddress(0x7f000001));    // loopback is a host too
+    EXPECT_FALSE(isUnicastAddress(0x00000000));   // 0.0.0.0 would reach this host
+    EXPECT_FALSE(isUnicastAddress(0x00000001));
+    EXPECT_FALSE(isUnicastAddress(0xe0000001));   // multicast
+    EXPECT_FALSE(isUnicastAddress(0xf0000001));   // reserved
+    EXPECT_FALSE(isUnicastAddress(0xffffffff));   // limited broadcast
+}

@@ -573,6 +573,11 @@ std::string netbiosNameFromHost(std::string_view hostName) {
     return out;
 }
 
+bool isUnicastAddress(std::uint32_t ipv4) {
+    std::uint8_t first = std::uint8_t(ipv4 >> 24);
+    return first != 0 && first < 224;
+}
+
 bool isNetbiosName(std::string_view oemName) {
     return !oemName.empty() && oemName.size() <= 15 && oemName.find('.') == std::string_view::npos;
 }

@@ -188,8 +188,12 @@ std::optional<std::uint32_t> queryName(const std::string& name, const std::vecto
                        auto r = decodeNameQueryResponse(data, size);
                        if (!r || r->transactionId != id || r->name != wanted) return false;
                        if (!r->positive()) return !broadcast;  // a name server's no is final
-                       found = r->addresses.front().ipv4;
-                       return true;
+                       for (const auto& a : r->addresses)
+                           if (isUnicastAddress(a.ipv4)) {
+                               found = a.ipv4;
+                               return true;
+                           }
+                       return false;
                    });
     return found;
 }
@@ -215,7 +219,11 @@ std::optional<std::uint32_t> systemResolver(const std::string& name) {
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* res = nullptr;
     if (getaddrinfo(name.c_str(), nullptr, &hints, &res) != 0 || !res) return std::nullopt;
-    std::uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
+    std::optional<std::uint32_t> ip;
+    for (addrinfo* i = res; i && !ip; i = i->ai_next) {
+        std::uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(i->ai_addr)->sin_addr.s_addr);
+        if (isUnicastAddress(a)) ip = a;
+    }
     freeaddrinfo(res);
     return ip;
 }
@@ -230,6 +238,7 @@ struct Target {
 std::optional<Target> resolve(const std::string& recipient, const Settings& settings, const Deadline& deadline) {
     Target t;
     if (auto ip = parseIpv4(recipient)) {
+        if (!isUnicastAddress(*ip)) return std::nullopt;
         t.ipv4 = *ip;
         std::string name = statusName(*ip, deadline);
         if (!name.empty()) {
@@ -372,7 +381,8 @@ std::uint32_t deliver(const Target& target, const RawName& calling, const Messag
         if (!answer) return kNerrNetworkError;
         if (answer->kind == SessionResponse::Kind::Negative) return statusForSessionRefusal(answer->errorCode);
         if (answer->kind == SessionResponse::Kind::Retarget) {
-            if (hop + 1 >= kMaxRetargets || answer->retargetPort == 0) return kNerrNetworkError;
+            if (hop + 1 >= kMaxRetargets || answer->retargetPort == 0 || !isUnicastAddress(answer->retargetIpv4))
+                return kNerrNetworkError;
             ipv4 = answer->retargetIpv4;
             port = answer->retargetPort;
             continue;

@@ -213,6 +213,10 @@ std::u16string upperCase(std::u16string_view text);
 // case, at most 15 bytes.
 std::string netbiosNameFromHost(std::string_view hostName);
 
+// An address a session may be opened to: not 0.0.0.0/8 ("this host"),
+// multicast, the reserved 240.0.0.0/4 or the limited broadcast.
+bool isUnicastAddress(std::uint32_t ipv4);
+
 // A recipient that is a NetBIOS name: 1 to 15 bytes, no dot.
 bool isNetbiosName(std::string_view oemName);
 
