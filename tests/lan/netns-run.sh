@@ -5,10 +5,10 @@
 #
 #   tests/lan/netns-run.sh COMMAND [ARGS...]
 #
-# Inside a new namespace (unshare --net --mount) it brings lo up, makes the
-# veth pair v0/v1 (10.77.0.1/24 on v0, 10.77.0.2/24 on v1), binds its own
-# /etc/hosts and /etc/resolv.conf over the host's (the system resolver sees
-# only the names below), starts nmbd and smbd in the foreground with folders
+# Inside new namespaces (unshare --net --mount --pid) it brings lo up, makes
+# the veth pair v0/v1 (10.77.0.1/24 on v0, 10.77.0.2/24 on v1), binds its own
+# /etc/hosts, /etc/resolv.conf and /etc/nsswitch.conf over the host's (the
+# system resolver sees only the names below), starts nmbd and smbd in the foreground with folders
 # of their own, waits until nmbd answers a broadcast name query for the
 # receiver and smbd takes connections, runs COMMAND, then stops both daemons
 # and removes its folders, on every way out.
@@ -70,8 +70,11 @@ if [ "${NETNS_RUN_INSIDE:-}" != "1" ]; then
         command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin:/sbin
         command -v "$tool" >/dev/null 2>&1 || unavailable "$tool is not installed"
     done
-    unshare --net --mount true 2>/dev/null || unavailable "this machine cannot make network namespaces"
-    NETNS_RUN_INSIDE=1 exec unshare --net --mount --propagation private -- bash "$0" "$@"
+    unshare --net --mount --pid --fork true 2>/dev/null || unavailable "this machine cannot make network namespaces"
+    # A PID namespace too, so that whatever way the run ends, the kernel ends
+    # every process left in it (the daemons among them).
+    NETNS_RUN_INSIDE=1 exec unshare --net --mount --propagation private --pid --fork --kill-child --mount-proc \
+        -- bash "$0" "$@"
 fi
 
 # ---- inside the namespace ----
@@ -89,7 +92,7 @@ cleanup() {
     done
     for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     wait 2>/dev/null
-    umount /etc/hosts /etc/resolv.conf 2>/dev/null
+    umount /etc/hosts /etc/resolv.conf /etc/nsswitch.conf 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -114,10 +117,15 @@ ip link set lo up &&
     ip addr add "$REFUSE_IP/24" dev v1 &&
     ip link set v0 up && ip link set v1 up || fail "cannot make the veth pair"
 
+# Names resolve from files and the namespace's own (absent) DNS only: the
+# host's nsswitch could reach the host's networks through a local daemon's
+# socket (mDNS, systemd-resolved), which a network namespace does not stop.
 printf '127.0.0.1 localhost\n%s %s\n' "$IP" "$HOST" >"$work/etc/hosts"
 printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$work/etc/resolv.conf"
-mount --bind "$work/etc/hosts" /etc/hosts && mount --bind "$work/etc/resolv.conf" /etc/resolv.conf ||
-    fail "cannot put the namespace's own hosts file in place"
+printf 'passwd: files\ngroup: files\nshadow: files\nhosts: files dns\n' >"$work/etc/nsswitch.conf"
+for f in hosts resolv.conf nsswitch.conf; do
+    mount --bind "$work/etc/$f" "/etc/$f" || fail "cannot put the namespace's own /etc/$f in place"
+done
 
 msgdir=$work/messages
 conf=$work/smb.conf

@@ -308,7 +308,9 @@ bool sendAll(const Socket& s, const Bytes& data, const Deadline& deadline) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
         pollfd p{s.fd(), POLLOUT, 0};
-        if (poll(&p, 1, deadline.remainingMs()) <= 0 && errno != EINTR) return false;
+        int r = poll(&p, 1, deadline.remainingMs());
+        if (r == 0) return false;
+        if (r < 0 && errno != EINTR) return false;
     }
     return true;
 }
@@ -333,7 +335,7 @@ bool recvAll(const Socket& s, std::uint8_t* out, std::size_t size, const Deadlin
 
 // One session packet, keep-alives passed over. `packet` holds header and body.
 bool readPacket(const Socket& s, Bytes& packet, const Deadline& deadline) {
-    for (;;) {
+    while (!deadline.passed()) {  // a stream of keep-alives must not hold the send
         packet.assign(4, 0);
         if (!recvAll(s, packet.data(), 4, deadline)) return false;
         auto h = decodeSessionHeader(packet.data(), 4);
@@ -342,6 +344,7 @@ bool readPacket(const Socket& s, Bytes& packet, const Deadline& deadline) {
         if (!recvAll(s, packet.data() + 4, h->length, deadline)) return false;
         if (h->type != kKeepAlive) return true;
     }
+    return false;
 }
 
 // One message command and its reply: 0 or the status of the reply.
