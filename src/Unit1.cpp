@@ -12,10 +12,14 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* Owner) : forms::TForm(Owner) {
   setupUi(this);
-  Loaded();
   forms::OnEvent(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
   forms::OnEvent(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   forms::OnEvent(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+  forms::OnEvent(sLabelFX1, &TsLabelFX::clicked, this, &TForm1::sLabelFX1Click);
+  forms::OnEvent(Send1, &QAction::triggered, this, &TForm1::Send1Click);
+  forms::OnEvent(Close1, &QAction::triggered, this, &TForm1::Close1Click);
+  forms::OnEvent(About2, &QAction::triggered, this, &TForm1::About2Click);
+  Loaded();
 }
 
 void TForm1::Button1Click(QObject*) {
@@ -61,3 +65,14 @@ void TForm1::FormCreate(QObject*) {
 }
 
 void TForm1::Button3Click(QObject*) { close(); }
+
+// The credit label opens the home page through the hidden button that
+// carries the home-page action.
+void TForm1::sLabelFX1Click(QObject*) { Button4->click(); }
+
+// The menu's send is the button's: one send command for both routes.
+void TForm1::Send1Click(QObject*) { Button1->click(); }
+
+void TForm1::Close1Click(QObject*) { close(); }
+
+void TForm1::About2Click(QObject*) { forms::ShowMessage(windowTitle()); }

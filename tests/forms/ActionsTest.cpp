@@ -145,16 +145,6 @@ TEST_F(BrowseFixture, BoundControlsFollowTheEnabledFlag) {
   EXPECT_EQ(catcher.opened[0].toString(), "http://www.site.example/help.htm");
 }
 
-TEST_F(BrowseFixture, ControlWithItsOwnClickHandlerKeepsIt) {
-  auto* button = new QPushButton(form.get());
-  int own = 0;
-  QObject::connect(button, &QPushButton::clicked, [&] { ++own; });
-  BindAction(button, action);
-  button->click();
-  EXPECT_EQ(own, 1);
-  EXPECT_TRUE(catcher.opened.isEmpty());
-}
-
 TEST_F(BrowseFixture, BindsByTheNamesInTheDefinition) {
   auto* button = new QPushButton(form.get());
   button->setProperty("Action", "BrowseURL1");

@@ -24,15 +24,6 @@ class ActionLink : public QObject {
   QPointer<TBrowseURL> action_;
 };
 
-// Whether `signal` of `sender` has a receiver yet. QObject keeps the count
-// protected; a pointer to the member taken inside a derived class reaches it.
-struct SignalPeek : QObject {
-  static int Receivers(const QObject* sender, const char* signal) {
-    int (QObject::*receivers)(const char*) const = &SignalPeek::receivers;
-    return (sender->*receivers)(signal);
-  }
-};
-
 // A widget that the definition (or code) has hidden on purpose; widgets not
 // shown yet only because their window is not shown count as visible.
 bool ExplicitlyHidden(const QWidget* widget) {
@@ -74,10 +65,8 @@ void BindAction(QAbstractButton* button, TBrowseURL* action) {
   if (button->isEnabled()) button->setEnabled(action->Enabled());
   const bool followsVisible = !ExplicitlyHidden(button);
   if (followsVisible && !action->Visible()) button->hide();
-  const bool hasHandler = SignalPeek::Receivers(button, SIGNAL(clicked(bool))) > 0 ||
-                          SignalPeek::Receivers(button, SIGNAL(clicked())) > 0;
   new ActionLink(button, action);
-  if (!hasHandler) QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->Execute(); });
+  QObject::connect(button, &QAbstractButton::clicked, action, [action] { action->Execute(); });
   QObject::connect(action, &TBrowseURL::changed, button, [button, action, followsVisible] {
     button->setEnabled(action->Enabled());
     if (followsVisible) button->setVisible(action->Visible());
@@ -90,10 +79,8 @@ void BindAction(QAction* item, TBrowseURL* action) {
   if (item->statusTip().isEmpty()) item->setStatusTip(action->Hint());
   if (item->isEnabled()) item->setEnabled(action->Enabled());
   if (item->isVisible()) item->setVisible(action->Visible());
-  const bool hasHandler = SignalPeek::Receivers(item, SIGNAL(triggered(bool))) > 0 ||
-                          SignalPeek::Receivers(item, SIGNAL(triggered())) > 0;
   new ActionLink(item, action);
-  if (!hasHandler) QObject::connect(item, &QAction::triggered, action, [action] { action->Execute(); });
+  QObject::connect(item, &QAction::triggered, action, [action] { action->Execute(); });
   QObject::connect(action, &TBrowseURL::changed, item, [item, action] {
     item->setEnabled(action->Enabled());
     item->setVisible(action->Visible());

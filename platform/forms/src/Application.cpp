@@ -8,13 +8,16 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
 #include <exception>
 
+#include "forms/Actions.h"
 #include "forms/AnsiString.h"
 #include "forms/AppRules.h"
 #include "forms/Dialogs.h"
+#include "forms/Menus.h"
 
 namespace forms {
 
@@ -77,6 +80,9 @@ void TForm::Loaded() {
   for (QLabel* label : findChildren<QLabel*>()) {
     if (label->property("AutoSize").toBool()) label->resize(label->sizeHint());
   }
+  BindActions(this);
+  // menuBar() would make a bar for a window that has none.
+  if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) SetupMainMenu(bar);
 }
 
 void TForm::showEvent(QShowEvent* event) {

@@ -76,9 +76,10 @@ class TBrowseURL : public QWidget {
 // Binds a control to an action as the window definition is loaded: the
 // action lends only what the control leaves at its default (its caption
 // into an empty caption, its hint into an empty hint, its enabled and
-// visible flags into an enabled or visible control), and a control without
-// a click handler of its own runs the action when clicked. The control's
-// enabled and visible states follow the action's flags from then on.
+// visible flags into an enabled or visible control), and a click of the
+// control runs the action. A bound control takes no click handler of its
+// own. The control's enabled and visible states follow the action's flags
+// from then on.
 void BindAction(QAbstractButton* button, TBrowseURL* action);
 void BindAction(QAction* item, TBrowseURL* action);
 

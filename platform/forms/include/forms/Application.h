@@ -38,8 +38,10 @@ class TForm : public QMainWindow {
   // before it becomes visible.
   virtual void DoShow() {}
 
-  // Call at the end of the constructor, once the definition is loaded:
-  // sizes the labels that the definition marks "AutoSize" to their text.
+  // Call at the end of the constructor, once the definition is loaded and
+  // the handlers are bound: sizes the labels that the definition marks
+  // "AutoSize" to their text, binds the controls to the actions that they
+  // name, and gives the main menu its automatic access letters.
   void Loaded();
 
   void showEvent(QShowEvent* event) override;
