@@ -236,7 +236,6 @@ void SaveContacts(const forms::AnsiString& text) {
   }
   TempFile temp(FolderOf(target));
   if (old) {
-    if (fchmod(temp.fd(), held.st_mode & 07777) != 0) RaiseCreateError(errno);
     struct stat fresh;
     if (fstat(temp.fd(), &fresh) != 0) RaiseCreateError(errno);
     const bool sameOwner = fresh.st_uid == held.st_uid && fresh.st_gid == held.st_gid;
@@ -244,6 +243,8 @@ void SaveContacts(const forms::AnsiString& text) {
       RewriteInPlace(old.get(), text);
       return;
     }
+    // After the owner, which would clear the set-ID bits.
+    if (fchmod(temp.fd(), held.st_mode & 07777) != 0) RaiseCreateError(errno);
   }
   if (!WriteAll(temp.fd(), text, false) || fsync(temp.fd()) != 0) throw forms::EWriteError();
   if (rename(temp.path().c_str(), target.c_str()) != 0) RaiseCreateError(errno);

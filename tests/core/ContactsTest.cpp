@@ -304,18 +304,17 @@ TEST_F(ContactsFile, CreatesAMissingFileAsAnyNewFile) {
 
 TEST_F(ContactsFile, KeepsPermissionsAndOwner) {
   WriteFile(file_, "old\r\n");
-  ASSERT_EQ(chmod(file_.c_str(), 0604), 0);
   const passwd* nobody = Nobody();
-  const bool root = geteuid() == 0 && nobody;
-  if (root) {
+  if (geteuid() == 0 && nobody) {
     ASSERT_EQ(chown(file_.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   }
+  ASSERT_EQ(chmod(file_.c_str(), 06754), 0);  // set-ID bits too, which a change of owner clears
   struct stat before, after;
   ASSERT_EQ(stat(file_.c_str(), &before), 0);
   EXPECT_EQ(SaveOutcome("new\r\n"), "saved");
   ASSERT_EQ(stat(file_.c_str(), &after), 0);
   EXPECT_EQ(ReadFile(file_), "new\r\n");
-  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_mode & 07777, 06754u);
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
 }

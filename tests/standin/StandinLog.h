@@ -9,10 +9,13 @@
 //   TV_STANDIN_STATUS  status every call answers (decimal, or 0x.. hex);
 //                      unset or empty: 0.
 //
-// CMake (from tests/standin): TV_STANDIN_DIR holds the stand-in and
-// TV_STANDIN_NOENTRY_DIR a libnetapi32.so without NetMessageBufferSend; put
-// one of them in a test's LD_LIBRARY_PATH. Include this header with
-// target_include_directories(... ${TV_STANDIN_INCLUDE_DIR}).
+// CMake (from tests/standin): TV_STANDIN_DIR holds the stand-in,
+// TV_STANDIN_NOENTRY_DIR a libnetapi32.so without NetMessageBufferSend and
+// TV_STANDIN_MISSING_DIR no library at all; put one of them in a test's
+// LD_LIBRARY_PATH, and give the test no RUNPATH (SKIP_BUILD_RPATH) so that
+// the program's own library beside it is not found instead. Include this
+// header with target_include_directories(... ${TV_STANDIN_INCLUDE_DIR}), and
+// add_dependencies(... tv_standin_all).
 //
 // Line format, one per call, fields separated by one blank:
 //   send SERVER RECIPIENT SENDER BUFFER BUFLEN
