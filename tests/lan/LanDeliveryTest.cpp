@@ -192,6 +192,19 @@ TEST_F(LanDelivery, AnotherServerNameIsNotSupportedAndSendsNothing) {
     EXPECT_EQ(messageCount(), 0);
 }
 
+// nmbd is a WINS server too: it answers unicast queries, negatively for
+// names it does not know.
+TEST_F(LanDelivery, WinsServerAnswers) {
+    setenv("NETAPI_WINS_SERVER", env("TV_LAN_IP").c_str(), 1);
+    EXPECT_EQ(send({u"", u16(env("TV_LAN_NAME")), {}, u"by wins"}), kSent);
+    auto text = received(kOwnName);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "by wins");
+    auto t0 = Clock::now();
+    EXPECT_EQ(send({u"", u"NOSUCHRECEIVER", {}, u"lost"}), kNameNotFound);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+}
+
 TEST_F(LanDelivery, AnUnreachableWinsServerFallsBackToBroadcast) {
     setenv("NETAPI_WINS_SERVER", env("TV_LAN_SILENT_IP").c_str(), 1);
     auto t0 = Clock::now();

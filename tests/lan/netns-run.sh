@@ -15,7 +15,8 @@
 #
 # COMMAND sees these environment variables:
 #   TV_LAN_NAME       the receiver's NetBIOS name (TVRECEIVER), registered by
-#                     nmbd as <00>, <03> and <20>
+#                     nmbd as <00>, <03> and <20>; nmbd also answers as a WINS
+#                     server at TV_LAN_IP
 #   TV_LAN_IP         its address on v0 (10.77.0.1); smbd listens there on 139,
 #                     and on 127.0.0.1
 #   TV_LAN_BROADCAST  v0's broadcast address (10.77.0.255)
@@ -143,6 +144,7 @@ cat >"$conf" <<EOF
     domain master = no
     preferred master = no
     dns proxy = no
+    wins support = yes
     load printers = no
     printcap name = /dev/null
     disable spoolss = yes

@@ -164,6 +164,27 @@ TEST(NameService, NegativeAnswers) {
     EXPECT_FALSE(r->positive());
 }
 
+// nmbd (Samba 4.17, wins support = yes) answering unicast queries.
+TEST(NameService, RecordedWinsAnswers) {
+    Bytes positive = hex("abcd 8580 0000 0001 0000 0000 20 464546474643454645444546454a464745464643434143414341434143414144 00"
+                         " 0020 0001 0003f47c 0006 6000 0a4d0001");
+    auto r = decodeNameQueryResponse(positive.data(), positive.size());
+    ASSERT_TRUE(r.ok()) << errorText(r.error());
+    EXPECT_TRUE(r->positive());
+    EXPECT_EQ(r->name, raw("TVRECEIVER", 3));
+    ASSERT_EQ(r->addresses.size(), 1u);
+    EXPECT_EQ(r->addresses[0].ipv4, 0x0a4d0001u);
+    EXPECT_EQ(r->addresses[0].flags, 0x6000);  // H-node, unique
+
+    Bytes negative = hex("abcd 8583 0000 0001 0000 0000 20 454f45504644464645444549434143414341434143414341434143414341414400"
+                         " 000a 0001 00000000 0000");
+    r = decodeNameQueryResponse(negative.data(), negative.size());
+    ASSERT_TRUE(r.ok()) << errorText(r.error());
+    EXPECT_EQ(r->rcode, 3);  // NAM_ERR
+    EXPECT_FALSE(r->positive());
+    EXPECT_EQ(r->name, raw("NOSUCH", 3));
+}
+
 TEST(NameService, RequestsAndOtherOpcodesAreNotAnswers) {
     Bytes request = makeNameQuery(1, "RECEIVER", 3, true).value();
     EXPECT_EQ(decodeNameQueryResponse(request.data(), request.size()).error(), Error::Unexpected);

@@ -257,8 +257,8 @@ Result<NameQueryResponse> decodeNameQueryResponse(const std::uint8_t* data, std:
     auto rr = firstAnswer(data, size, h.value());
     if (!rr) return rr.error();
     r.name = rr->name;
+    if (r.rcode != 0) return r;  // its record has type NULL (RFC 1002) or NB
     if (rr->type != kTypeNB || rr->cls != kClassIN) return Error::Unexpected;
-    if (r.rcode != 0) return r;
     if (rr->rdlength % 6 != 0) return Error::Malformed;
     for (std::size_t off = rr->rdata; off < rr->rdata + rr->rdlength; off += 6)
         r.addresses.push_back({be16(data + off), be32(data + off + 2)});
