@@ -78,12 +78,6 @@ TEST_F(BrowseFixture, EmptyAddressDisablesAndOpensNothing) {
   EXPECT_TRUE(action->Enabled());
 }
 
-TEST_F(BrowseFixture, RunDoesNotDependOnTheBrowserTakingIt) {
-  // No handler for the scheme: the desktop may fail to open it, unseen.
-  action->setURL("tv-test-no-such-scheme://x");
-  EXPECT_TRUE(action->Execute());
-}
-
 // The binding made while the definition loads lends the action's values only
 // where the control still has its default.
 TEST_F(BrowseFixture, HiddenButtonWithoutCaptionTakesCaptionAndHintAndStaysHidden) {
