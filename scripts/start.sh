@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the program and starts it.
+# Sets up the machine, builds the program and starts it on the current
+# display, in the current folder (where it keeps Contacts.txt).
 set -euo pipefail
+here=$PWD
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build
-exe=build/bin/tolvane-vantrel
-if [ ! -x "$exe" ]; then
-  echo "start: the program's window is not built yet; nothing to start." >&2
-  exit 0
-fi
+exe=$PWD/build/bin/tolvane-vantrel
+cd "$here"
 exec "$exe" "$@"

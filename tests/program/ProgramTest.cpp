@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
@@ -183,6 +184,19 @@ TEST_F(SendCommand, TypedLinesGoOutJoinedByCrLfWithBlanksKept) {
   EXPECT_EQ(again[1].Text(), again[0].Text());
 }
 
+TEST_F(SendCommand, ShiftEnterBreaksTheLineWithCrLfToo) {
+  Start();
+  Form1->Memo1->clear();
+  TypeInto(Form1->Memo1, QStringLiteral("up"));
+  QTest::keyClick(Form1->Memo1, Qt::Key_Return, Qt::ShiftModifier);
+  TypeInto(Form1->Memo1, QStringLiteral("down"));
+  QTest::keyClick(Form1->Memo1, Qt::Key_Return);
+  QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+  const auto sends = log_.Sends();
+  ASSERT_EQ(sends.size(), 1u);
+  EXPECT_EQ(sends[0].Text(), u"up\r\ndown\r\n");
+}
+
 TEST_F(SendCommand, EmptiedMessageAndNoBreakSpacesGoOutUnchanged) {
   Start();
   Form1->Memo1->clear();
@@ -353,16 +367,27 @@ TEST_F(Keyboard, AltWithAnAccessLetterClicksItsButtonFromAField) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form1, 5000));
   Form1->Memo1->setFocus();
   QTest::keyClick(Form1->Memo1, Qt::Key_S, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes_.empty(); }, 2000));
+  EXPECT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(log_.Sends().size(), 1u);
   // The letter itself did not go into the field.
   EXPECT_EQ(forms::MemoText(*Form1->Memo1), "Enter message here...\r\n");
+
+  // The focus stayed in the field.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form1, 5000));
+  EXPECT_EQ(QApplication::focusWidget(), Form1->Memo1);
+
+  // The hidden button's letter clicks nothing.
+  Form1->Button4->setText(QStringLiteral("&Browse URL"));
+  QSignalSpy hiddenClicks(Form1->Button4, &QAbstractButton::clicked);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+  QTest::qWait(150);
+  EXPECT_EQ(hiddenClicks.count(), 0);
 
   // The main window is active again once the box is closed.
   ASSERT_TRUE(QTest::qWaitForWindowActive(Form1, 5000));
   Form1->Memo1->setFocus();
   QTest::keyClick(Form1->Memo1, Qt::Key_C, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 2000));
+  EXPECT_FALSE(Form1->isVisible());
 }
 
 TEST_F(Keyboard, TheLetterAloneWorksWhileAButtonHasTheFocus) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QShowEvent>
 #include <exception>
 
@@ -83,6 +84,20 @@ void TForm::Loaded() {
   BindActions(this);
   // menuBar() would make a bar for a window that has none.
   if (auto* bar = qobject_cast<QMenuBar*>(menuWidget())) SetupMainMenu(bar);
+  for (QAbstractButton* button : findChildren<QAbstractButton*>()) button->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+  // Alt with a button's access letter clicks the button there and then, and
+  // leaves the focus where it is.
+  if (event->type() == QEvent::Shortcut) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+      button->click();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm::showEvent(QShowEvent* event) {

@@ -41,8 +41,11 @@ class TForm : public QMainWindow {
   // Call at the end of the constructor, once the definition is loaded and
   // the handlers are bound: sizes the labels that the definition marks
   // "AutoSize" to their text, binds the controls to the actions that they
-  // name, and gives the main menu its automatic access letters.
+  // name, gives the main menu its automatic access letters, and makes the
+  // buttons' access letters click at once.
   void Loaded();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
