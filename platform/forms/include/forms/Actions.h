@@ -46,6 +46,8 @@ class TBrowseURL : public QWidget {
   QString Category() const { return category_; }
   void setCategory(const QString& category) { category_ = category; }
   // The action's own flags (not the hidden widget's); bound controls follow.
+  // A window definition that stores them marks them stdset="0": uic would
+  // otherwise call the widget's own setEnabled and setVisible.
   bool Enabled() const { return enabled_; }
   void setEnabledFlag(bool enabled);
   bool Visible() const { return visible_; }
