@@ -124,7 +124,7 @@ TEST_F(Links, HiddenButtonCarriesTheHomePageActionAndTakesNoKeys) {
   QTest::keyClick(Form1->Memo1, Qt::Key_B, Qt::AltModifier);
   Form1->Button1->setFocus();
   QTest::keyClick(Form1->Button1, Qt::Key_B);
-  QTest::qWait(200);  // an access letter clicks after a short press
+  QTest::qWait(200);  // room for a late click
   EXPECT_TRUE(catcher_.opened.isEmpty());
 }
 
