@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -32,18 +34,44 @@ constexpr std::int32_t kNameNotFound = 2273;
 bool Root() { return ::geteuid() == 0; }
 
 // A namespace with lo and a veth pair: 10.78.0.1 (v0) and 10.78.0.2 (v1).
-// Nothing in it reaches the host's networks.
+// Nothing in it reaches the host's networks. A mount namespace of its own
+// gives the system resolver a hosts file and a resolver configuration that
+// know no names, so a name that the peer does not answer fails the same way
+// on every machine.
 class Namespace : public ::testing::Environment {
  public:
   void SetUp() override {
     if (!Root()) return;
-    ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << "unshare(CLONE_NEWNET) failed";
+    ASSERT_EQ(::unshare(CLONE_NEWNET | CLONE_NEWNS), 0) << "unshare(CLONE_NEWNET | CLONE_NEWNS) failed";
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    char dir[] = "/tmp/hostile-etc.XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    etc_ = dir;
+    WriteFile(etc_ + "/hosts", "127.0.0.1 localhost\n");
+    WriteFile(etc_ + "/resolv.conf", "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
+    for (const char* f : {"hosts", "resolv.conf"}) {
+      const std::string from = etc_ + "/" + f, to = std::string("/etc/") + f;
+      ASSERT_EQ(::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr), 0) << "cannot bind " << to;
+    }
     const char* script =
         "ip link set lo up && ip link add v0 type veth peer name v1 && "
         "ip addr add 10.78.0.1/24 dev v0 && ip addr add 10.78.0.2/24 dev v1 && "
         "ip link set v0 up && ip link set v1 up";
     ASSERT_EQ(std::system(script), 0) << "could not make the veth pair";
   }
+  void TearDown() override {
+    // The binds die with the mount namespace; only the files are ours to remove.
+    if (!etc_.empty()) std::filesystem::remove_all(etc_);
+  }
+
+ private:
+  static void WriteFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  std::string etc_;
 };
 
 int OpenDescriptors() {
@@ -94,6 +122,7 @@ struct Case {
   const char* recipient;
   std::set<std::int32_t> statuses;  // any of these is right
   double seconds;                   // the send's bound
+  std::string message = "Hello from a hostile test\r\nline two \xC3\xA9";
 };
 
 // A host that misbehaves answers within the 5 s bound of a host; a name that
@@ -108,6 +137,9 @@ std::vector<Case> Cases() {
   std::vector<Case> c = {
       {"control_ok", {"ok"}, kIp, {kSent}, kHostBound},
       {"control_ok_by_name", {"ok"}, kName, {kSent}, kHostBound + kNameBound},
+      {"control_ok_empty", {"ok"}, kIp, {kSent}, kHostBound, ""},
+      {"control_ok_several_blocks", {"ok"}, kIp, {kSent}, kHostBound,
+       std::string(300, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF" + std::string(200, 'y')},
       {"accept_never_answer", {"tcp", "0", "silent"}, kIp, {kNetworkError}, kHostBound},
       {"close_on_accept", {"tcp", "0", "close"}, kIp, {kNetworkError}, kHostBound},
       {"reset_on_accept", {"tcp", "0", "reset"}, kIp, {kNetworkError}, kHostBound},
@@ -193,7 +225,7 @@ TEST_P(HostileReceiver, EndsWithStatusInBoundedTimeAndLeaksNothing) {
 
   const int fdsBefore = OpenDescriptors();
   const auto start = std::chrono::steady_clock::now();
-  const std::int32_t status = SendNetMessage(c.recipient, "Hello from a hostile test\r\nline two \xC3\xA9");
+  const std::int32_t status = SendNetMessage(c.recipient, c.message);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   EXPECT_TRUE(c.statuses.count(status)) << "status " << status;
