@@ -125,18 +125,18 @@ struct Case {
   std::string message = "Hello from a hostile test\r\nline two \xC3\xA9";
 };
 
-// A host that misbehaves answers within the 5 s bound of a host; a name that
-// nobody answers sensibly is unknown within 2 s. A name whose answer carries a
-// host may take both bounds.
-constexpr double kHostBound = 5.5;
-constexpr double kNameBound = 2.5;
+// A host that misbehaves ends the send within 5 s; a name that nobody answers
+// sensibly is unknown within 2 s. The whole send has the 5 s bound, also when
+// a name's answer leads to a host.
+constexpr double kHostBound = 5.0;
+constexpr double kNameBound = 2.0;
 constexpr const char* kIp = "10.78.0.1";
 constexpr const char* kName = "HOSTILE";
 
 std::vector<Case> Cases() {
   std::vector<Case> c = {
       {"control_ok", {"ok"}, kIp, {kSent}, kHostBound},
-      {"control_ok_by_name", {"ok"}, kName, {kSent}, kHostBound + kNameBound},
+      {"control_ok_by_name", {"ok"}, kName, {kSent}, kHostBound},
       {"control_ok_empty", {"ok"}, kIp, {kSent}, kHostBound, ""},
       {"control_ok_several_blocks", {"ok"}, kIp, {kSent}, kHostBound,
        std::string(300, 'x') + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF" + std::string(200, 'y')},
@@ -145,22 +145,22 @@ std::vector<Case> Cases() {
       {"reset_on_accept", {"tcp", "0", "reset"}, kIp, {kNetworkError}, kHostBound},
       {"session_keepalive_flood", {"tcp", "1", "keepalive-flood"}, kIp, {kNetworkError}, kHostBound},
       {"session_unknown_type", {"tcp", "1", "unknown-type"}, kIp, {kNetworkError}, kHostBound},
-      {"session_retarget_nowhere", {"tcp", "1", "retarget"}, kIp, {kNetworkError, kNameNotFound}, kHostBound},
+      {"session_retarget_nowhere", {"tcp", "1", "retarget"}, kIp, {kNameNotFound}, kHostBound},
       {"session_retarget_to_itself",
        {"tcp", "1", "retarget", "10.78.0.1:139"}, kIp, {kNetworkError, kNameNotFound}, kHostBound},
       {"session_retarget_closed_port",
-       {"tcp", "1", "retarget", "10.78.0.1:1"}, kIp, {kNetworkError, kNameNotFound}, kHostBound},
+       {"tcp", "1", "retarget", "10.78.0.1:1"}, kIp, {kNameNotFound}, kHostBound},
       // Negative session responses: the called name is not there (0x80, 0x82)
       // means the name is unknown; the others are failures of the network.
       {"session_negative_80", {"tcp", "1", "negative", "0x80"}, kIp, {kNameNotFound}, kHostBound},
-      {"session_negative_81", {"tcp", "1", "negative", "0x81"}, kIp, {kNameNotFound, kNetworkError}, kHostBound},
+      {"session_negative_81", {"tcp", "1", "negative", "0x81"}, kIp, {kNetworkError}, kHostBound},
       {"session_negative_82", {"tcp", "1", "negative", "0x82"}, kIp, {kNameNotFound}, kHostBound},
       {"session_negative_83", {"tcp", "1", "negative", "0x83"}, kIp, {kNetworkError}, kHostBound},
       {"session_negative_8f", {"tcp", "1", "negative", "0x8F"}, kIp, {kNetworkError}, kHostBound},
       {"session_negative_unknown_code", {"tcp", "1", "negative", "0x00"}, kIp, {kNetworkError}, kHostBound},
       {"start_access_denied", {"tcp", "2", "error", "1:5"}, kIp, {kAccessDenied}, kHostBound},
       {"text_access_denied", {"tcp", "3", "error", "1:5"}, kIp, {kAccessDenied}, kHostBound},
-      {"start_server_error", {"tcp", "2", "error", "2:1"}, kIp, {kNetworkError, kAccessDenied}, kHostBound},
+      {"start_server_error", {"tcp", "2", "error", "2:1"}, kIp, {kNetworkError}, kHostBound},
       {"end_unknown_error", {"tcp", "4", "error", "3:31"}, kIp, {kNetworkError}, kHostBound},
   };
   // Every step of the exchange, broken in every way that is not an answer.
@@ -179,6 +179,8 @@ std::vector<Case> Cases() {
   }
   // Name service answers for HOSTILE<03>.
   const std::set<std::int32_t> unknown = {kNameNotFound};
+  // An address that is no host's is no answer: the name stays unknown. One
+  // that looks like a host but is none fails at the connection.
   const std::set<std::int32_t> failed = {kNameNotFound, kNetworkError};
   c.insert(c.end(), {
       {"name_no_answer", {"ns", "silent"}, kName, unknown, kNameBound},
@@ -192,24 +194,26 @@ std::vector<Case> Cases() {
       {"name_truncated_rr", {"ns", "truncated", "52"}, kName, unknown, kNameBound},
       {"name_truncated_address", {"ns", "truncated", "60"}, kName, unknown, kNameBound},
       {"name_flood_of_bad_answers", {"ns", "flood"}, kName, unknown, kNameBound},
-      {"name_flood_of_good_answers", {"ns", "flood-valid"}, kName, {kSent}, kHostBound + kNameBound},
-      {"name_address_zero", {"ns", "bad-address", "0.0.0.0"}, kName, failed, kHostBound + kNameBound},
-      {"name_address_broadcast", {"ns", "bad-address", "255.255.255.255"}, kName, failed, kHostBound + kNameBound},
-      {"name_address_subnet_broadcast", {"ns", "bad-address", "10.78.0.255"}, kName, failed, kHostBound + kNameBound},
-      {"name_address_multicast", {"ns", "bad-address", "224.0.0.1"}, kName, failed, kHostBound + kNameBound},
-      {"name_address_nobody", {"ns", "bad-address", "10.78.0.200"}, kName, failed, kHostBound + kNameBound},
+      {"name_flood_of_good_answers", {"ns", "flood-valid"}, kName, {kSent}, kHostBound},
+      {"name_address_zero", {"ns", "bad-address", "0.0.0.0"}, kName, unknown, kNameBound},
+      {"name_address_broadcast", {"ns", "bad-address", "255.255.255.255"}, kName, unknown, kNameBound},
+      {"name_address_subnet_broadcast", {"ns", "bad-address", "10.78.0.255"}, kName, failed, kHostBound},
+      {"name_address_multicast", {"ns", "bad-address", "224.0.0.1"}, kName, unknown, kNameBound},
+      {"name_address_nobody", {"ns", "bad-address", "10.78.0.200"}, kName, failed, kHostBound},
   });
   // Node status answers for a send to an address. The status only names the
-  // receiver; whether the send then goes on under another name or gives up,
-  // it must end properly.
-  const std::set<std::int32_t> any = {kSent, kNameNotFound, kNetworkError};
+  // receiver: without a usable one the send calls *SMBSERVER, which this
+  // receiver takes, so the message still arrives.
+  const std::set<std::int32_t> delivered = {kSent};
   for (const char* a : {"silent", "garbage", "wrong-id", "huge-count", "empty-table", "rdlength-overrun", "flood"})
-    c.push_back({std::string("status_") + a, {"nbstat", a}, kIp, any, kHostBound + kNameBound});
+    c.push_back({std::string("status_") + a, {"nbstat", a}, kIp, delivered, kHostBound});
   for (const char* n : {"8", "50", "57", "70"})
-    c.push_back({std::string("status_truncated_") + n, {"nbstat", "truncated", n}, kIp, any,
-                 kHostBound + kNameBound});
+    c.push_back({std::string("status_truncated_") + n, {"nbstat", "truncated", n}, kIp, delivered, kHostBound});
   return c;
 }
+
+// Names the case in messages (gtest would otherwise dump its bytes).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class HostileReceiver : public ::testing::TestWithParam<Case> {};
 
