@@ -15,6 +15,11 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 # sanitizers in this folder, so a fault inside libnetapi32.so or a stand-in
 # is caught as well as one in the program.
 bash scripts/build.sh build-asan -DTV_SANITIZE=ON
+# AddressSanitizer's dlopen interceptor makes its runtime the caller of
+# dlopen, so a sanitized program's RUNPATH ($ORIGIN) is not searched when it
+# loads libnetapi32.so by name; the loader's path stands in for it here.
+# Tests that want a stand-in or no library set their own.
+LD_LIBRARY_PATH=$PWD/build-asan/bin \
 ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0 \
 LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
