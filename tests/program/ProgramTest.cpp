@@ -481,3 +481,67 @@ TEST_F(DefaultErrorBox, AnErrorTextThatIsNotUtf8KeepsItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Windows that show how start-up builds a window.
+class Probe;
+Probe* probe = nullptr;
+bool probeSawItself = false;
+
+class Probe : public forms::TForm {
+ public:
+  explicit Probe(QWidget* owner) : forms::TForm(owner) { probeSawItself = probe == this; }
+};
+
+class FailingDefinition : public forms::TForm {
+ public:
+  explicit FailingDefinition(QWidget* owner) : forms::TForm(owner) {
+    throw forms::Exception("Resource TFAILINGDEFINITION not found");
+  }
+};
+FailingDefinition* failing = nullptr;
+
+class FailingCreate : public forms::TForm {
+ public:
+  explicit FailingCreate(QWidget* owner) : forms::TForm(owner) {}
+  bool created = false;
+
+ protected:
+  void DoCreate() override {
+    created = true;
+    throw forms::EStringListError();
+  }
+};
+FailingCreate* failingCreate = nullptr;
+
+using CreateForm = WindowTest;
+
+TEST_F(CreateForm, TheVariableRefersToTheWindowWhileItIsBuilt) {
+  forms::Application->CreateForm(probe);
+  EXPECT_TRUE(probeSawItself);
+  EXPECT_EQ(forms::Application->MainForm(), probe);
+  forms::Application->DestroyForms();
+  probe = nullptr;
+}
+
+TEST_F(CreateForm, AFailedDefinitionEmptiesTheVariableAndEndsStartUp) {
+  EXPECT_THROW(forms::Application->CreateForm(failing), forms::Exception);
+  EXPECT_EQ(failing, nullptr);
+  EXPECT_EQ(forms::Application->MainForm(), nullptr);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(CreateForm, AnErrorInTheCreateHandlerIsShownAndTheWindowStillMade) {
+  forms::Application->CreateForm(failingCreate);
+  ASSERT_NE(failingCreate, nullptr);
+  EXPECT_TRUE(failingCreate->created);
+  EXPECT_EQ(forms::Application->MainForm(), failingCreate);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("Unable to insert a line."));
+  EXPECT_EQ(boxes_[0].icon, QMessageBox::Critical);
+  forms::Application->DestroyForms();
+  failingCreate = nullptr;
+}
+
+}  // namespace
