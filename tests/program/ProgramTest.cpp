@@ -45,6 +45,8 @@ void WindowTest::SetUp() {
     seen.okIsDefault = ok && box.defaultButton() == ok;
     seen.okIsEscape = ok && box.escapeButton() == ok;
     seen.modal = box.isModal() && box.windowModality() == Qt::ApplicationModal;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      seen.textLines = label->height() / label->fontMetrics().height();
     seen.centre = box.frameGeometry().center();
     seen.screenCentre = box.screen()->availableGeometry().center();
     boxes_.push_back(seen);
@@ -125,6 +127,8 @@ TEST_P(SendOutcome, ShowsTheTextOfTheStatusInThePlainOutcomeBox) {
   EXPECT_TRUE(box.okIsEscape);
   EXPECT_TRUE(box.modal);
   EXPECT_LE((box.centre - box.screenCentre).manhattanLength(), 2);
+  // Even the empty text leaves a line above the button.
+  EXPECT_GE(box.textLines, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,6 +22,7 @@ struct BoxSeen {
   bool okIsDefault = false;
   bool okIsEscape = false;
   bool modal = false;
+  int textLines = 0;    // lines of the font that the text's label takes
   QPoint centre;        // of the box's frame
   QPoint screenCentre;  // of the available area of its screen
 };
