@@ -3,11 +3,19 @@
 // release inside the label make one click.
 #include <QLabel>
 
+namespace skin {
+class Skin;
+}
+
 class TsLabelFX : public QLabel {
   Q_OBJECT
 
  public:
   explicit TsLabelFX(QWidget* parent = nullptr);
+
+  // Takes the text and shadow colours of the skin's LABEL section; without a
+  // skin the label is drawn plain, in the window's text colour.
+  void ApplySkin(const skin::Skin* skin);
 
  signals:
   void clicked();
@@ -18,4 +26,5 @@ class TsLabelFX : public QLabel {
 
  private:
   bool pressed_ = false;
+  bool skinned_ = false;
 };

@@ -2,8 +2,16 @@
 // The skin manager: a component without a face of its own that sits on the
 // main window, holds the skin settings of the window definition and skins
 // the program's windows, dialogs and menus.
+//
+// Setting SkinName (or SkinDirectory) looks the skin up at once. The first
+// manager created is the program's default one: while it lives, its skin is
+// the application-wide style, so every window, dialog and menu of the program
+// is drawn in it, those created later included.
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+#include "skin/Skin.h"
 
 class TsSkinManager : public QWidget {
   Q_OBJECT
@@ -15,23 +23,39 @@ class TsSkinManager : public QWidget {
 
  public:
   explicit TsSkinManager(QWidget* parent = nullptr);
+  ~TsSkinManager() override;
 
   QString SkinName() const { return skinName_; }
-  void setSkinName(const QString& name) { skinName_ = name; }
+  void setSkinName(const QString& name);
+  // The stored folder; on Linux a Windows path stands for the user's skin
+  // folder (skin::SkinFolderFor).
   QString SkinDirectory() const { return skinDirectory_; }
-  void setSkinDirectory(const QString& dir) { skinDirectory_ = dir; }
+  void setSkinDirectory(const QString& dir);
   // The version of the loaded skin, "N/A" when none is active; a stored
   // value is not applied.
   QString SkinInfo() const;
   void setSkinInfo(const QString&) {}
+  // Control classes drawn in the skin ("TButton": the push buttons), one or
+  // more names separated by blanks, commas or line ends.
   QString ThirdButtons() const { return thirdButtons_; }
-  void setThirdButtons(const QString& classes) { thirdButtons_ = classes; }
+  void setThirdButtons(const QString& classes);
+  // The skin section of the menus' icon column.
   QString IcoLineSkin() const { return icoLineSkin_; }
-  void setIcoLineSkin(const QString& section) { icoLineSkin_ = section; }
+  void setIcoLineSkin(const QString& section);
+
+  const std::shared_ptr<const skin::Skin>& LoadedSkin() const { return found_.skin; }
+  skin::SkinSource LoadedFrom() const { return found_.source; }
+
+  // The program's default manager, or null.
+  static TsSkinManager* DefaultManager();
 
  private:
+  void Reload();
+  void Install();
+
   QString skinName_;
   QString skinDirectory_;
   QString thirdButtons_;
   QString icoLineSkin_;
+  skin::FoundSkin found_;
 };
