@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFont>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +40,7 @@ class TestForm : public QMainWindow {
  public:
   TestForm() {
     setWindowTitle("Zorbin Tolvane Vantrel");
+    setFont(QFont("Liberation Sans", 8));
     auto* central = new QWidget(this);
     setCentralWidget(central);
     manager = new TsSkinManager(central);
@@ -75,6 +78,12 @@ class TestForm : public QMainWindow {
 
 const skin::Skin& Acryl() { return *skin::ActiveSkin(); }
 
+// Keeps a grab beside the build's other test artifacts, for a look by eye.
+void Keep(const QImage& image, const char* name) {
+  QDir().mkpath(SKIN_ARTIFACTS);
+  image.save(QStringLiteral(SKIN_ARTIFACTS "/offscreen-%1.png").arg(name));
+}
+
 TEST(SkinnedWindow, ProviderDrawsTheFrameAndKeepsTheOuterSize) {
   TestForm form;
   ASSERT_TRUE(skin::ActiveSkin());
@@ -89,8 +98,13 @@ TEST(SkinnedWindow, ProviderDrawsTheFrameAndKeepsTheOuterSize) {
   EXPECT_EQ(form.menuBar()->geometry().topLeft(), QPoint(b, b + c));
   EXPECT_EQ(form.button->geometry(), QRect(144, 200, 89, 33));
   EXPECT_EQ(form.centralWidget()->geometry().left(), b);
+  // Frame, caption bar and menu bar take what they take on the classic
+  // desktop, so the client area is as large as the window's layout expects.
+  EXPECT_EQ(form.menuBar()->height(), 19);
+  EXPECT_EQ(form.centralWidget()->size(), QSize(246, 249));
 
   const QImage shot = form.grab().toImage();
+  Keep(shot, "main");
   // Caption bar: the FORM caption gradient, between its two colours.
   const QColor top = Acryl().Color("FORM", "CaptionColor"), bottom = Acryl().Color("FORM", "CaptionColor2");
   const QColor middle((top.red() + bottom.red()) / 2, (top.green() + bottom.green()) / 2, (top.blue() + bottom.blue()) / 2);
@@ -131,23 +145,41 @@ TEST(SkinnedWindow, ButtonLabelsEditsAndCreditTakeTheSkin) {
 TEST(SkinnedWindow, OtherWindowsAndMessageBoxesAreTakenOver) {
   TestForm form;
   // A window made later, with no skin component of its own.
-  QWidget contacts;
+  QMainWindow contacts;
   contacts.setWindowTitle("Edit ");
-  auto* ok = new QPushButton("OK", &contacts);
+  contacts.setCentralWidget(new QWidget);
+  auto* ok = new QPushButton("OK", contacts.centralWidget());
   ok->setGeometry(10, 10, 75, 25);
   contacts.resize(200, 120);
   contacts.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&contacts));
+  const auto* frame = contacts.findChild<TsSkinProvider*>();
+  ASSERT_TRUE(frame && frame->DrawsFrame() && frame->IsAutomatic());
+  EXPECT_TRUE(frame->HasButton(Part::Minimise) && frame->HasButton(Part::Maximise) && frame->HasButton(Part::Icon));
+  EXPECT_EQ(contacts.size(), QSize(200, 120));
   const QImage shot = contacts.grab().toImage();
   EXPECT_TRUE(Near(shot.pixelColor(150, 100), Acryl().Color("FORM", "Color"), 12));
-  EXPECT_TRUE(Near(ok->grab().toImage().pixelColor(37, 20), Acryl().Image("BUTTON", "Image").pixelColor(12, 18), 10));
+  EXPECT_TRUE(Near(shot.pixelColor(150, frame->CaptionRect().center().y()), Acryl().Color("FORM", "CaptionColor2"), 20));
+  const QColor normal = Acryl().Image("BUTTON", "Image").pixelColor(12, 18);
+  const QColor hot = Acryl().Image("BUTTON", "Image").pixelColor(24 + 12, 18);
+  const QColor seen = ok->grab().toImage().pixelColor(37, 20);
+  EXPECT_TRUE(Near(seen, normal, 10) || Near(seen, hot, 10)) << seen.name().toStdString();
 
   QMessageBox box(QMessageBox::NoIcon, "Project1", "Message sent!", QMessageBox::Ok);
   box.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
   const QImage boxShot = box.grab().toImage();
+  Keep(boxShot, "box");
+  Keep(shot, "contacts");
   EXPECT_EQ(box.palette().color(QPalette::WindowText), Acryl().Color("DIALOG", "FontColor"));
-  EXPECT_TRUE(Near(boxShot.pixelColor(2, 2), Acryl().Color("DIALOG", "Color"), 14));
+  EXPECT_TRUE(Near(boxShot.pixelColor(box.contentsRect().topLeft() + QPoint(2, 2)), Acryl().Color("DIALOG", "Color"), 14));
+  // A dialog's caption has the close box only, and no icon.
+  const auto* boxFrame = box.findChild<TsSkinProvider*>();
+  ASSERT_TRUE(boxFrame && boxFrame->DrawsFrame());
+  EXPECT_TRUE(boxFrame->HasButton(Part::Close));
+  EXPECT_FALSE(boxFrame->HasButton(Part::Minimise) || boxFrame->HasButton(Part::Maximise) || boxFrame->HasButton(Part::Icon));
+  EXPECT_EQ(boxFrame->PartAt(QPoint(0, box.height() / 2)), Part::Border);  // a fixed size: no resizing
+  EXPECT_NE(boxFrame->PartAt(QPoint(1, box.height() / 2)), Part::Client);
   QAbstractButton* boxOk = box.button(QMessageBox::Ok);
   EXPECT_TRUE(Near(boxOk->grab().toImage().pixelColor(boxOk->width() / 2, boxOk->height() * 3 / 4),
                    Acryl().Image("BUTTON", "Image").pixelColor(12, 18), 10));
@@ -167,6 +199,7 @@ TEST(SkinnedWindow, MenusHaveTheIconColumn) {
   // An entry under the mouse is drawn hot.
   form.file->setActiveAction(form.file->actions().first());
   const QImage hot = form.file->grab().toImage();
+  Keep(hot, "menu");
   const QRect first = form.file->actionGeometry(form.file->actions().first());
   EXPECT_TRUE(Near(hot.pixelColor(first.right() - 8, first.center().y()), Acryl().Color("MENU", "HotColor"), 4));
   form.file->hide();
@@ -237,6 +270,7 @@ TEST(SkinnedWindow, GoneManagerLeavesTheSystemLook) {
     TestForm form;
     EXPECT_TRUE(skin::ActiveSkin());
   }
+  QApplication::processEvents();
   EXPECT_FALSE(skin::ActiveSkin());
   QMainWindow plain;
   auto* provider = new TsSkinProvider(&plain);

@@ -372,7 +372,9 @@ QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
       return {IcoLineWidth() + 8 + size.width() + tab + 28, qMax(22, size.height() + 8)};
     }
   }
-  if (type == CT_MenuBarItem) return QProxyStyle::sizeFromContents(type, option, size, widget) + QSize(4, 2);
+  // A bar entry as on the classic desktop: the bar with its margins is 19
+  // pixels high at the window font's 8 points.
+  if (type == CT_MenuBarItem) return {size.width() + 12, qMax(size.height() + 4, 17)};
   return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
@@ -382,6 +384,9 @@ int SkinStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const
     case PM_MenuHMargin: return 1;
     case PM_MenuVMargin: return 2;
     case PM_MenuBarPanelWidth: return 0;
+    case PM_MenuBarVMargin: return 1;
+    case PM_MenuBarHMargin: return 0;
+    case PM_MenuBarItemSpacing: return 0;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
   }
 }

@@ -40,11 +40,18 @@ TsSkinManager::TsSkinManager(QWidget* parent) : QWidget(parent) {
 }
 
 TsSkinManager::~TsSkinManager() {
-  if (defaultManager == this) {
-    Uninstall();
-    // A later manager may be the default one again once this one is gone.
-    anyManager = false;
-  }
+  if (defaultManager != this) return;
+  anyManager = false;
+  if (!qApp) return;
+  qApp->removeEventFilter(this);
+  // The manager usually goes with its window, which is half destroyed by
+  // now; the style changes for every widget, so the system look comes back
+  // once that is over, unless a new default manager has come meanwhile.
+  QMetaObject::invokeMethod(
+      qApp, [] {
+        if (!defaultManager) Uninstall();
+      },
+      Qt::QueuedConnection);
 }
 
 TsSkinManager* TsSkinManager::DefaultManager() { return defaultManager; }
@@ -81,7 +88,10 @@ void TsSkinManager::Reload() {
 
 void TsSkinManager::Install() {
   if (defaultManager != this || !qApp) return;
-  if (!found_.skin) return Uninstall();
+  if (!found_.skin) {
+    qApp->removeEventFilter(this);
+    return Uninstall();
+  }
   const QStringList classes =
       thirdButtons_.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts);
   const bool buttons = classes.contains(QStringLiteral("TButton"), Qt::CaseInsensitive);
@@ -92,5 +102,24 @@ void TsSkinManager::Install() {
   auto* style = new skin::SkinStyle(found_.skin, buttons, icoLineSkin_);
   QApplication::setStyle(style);
   QApplication::setPalette(style->standardPalette());
+  // Message boxes widen themselves to fit their caption in this font.
+  QApplication::setFont(found_.skin->Font("FORM", "CaptionFont", QApplication::font()), "QMdiSubWindowTitleBar");
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
   TsSkinProvider::SkinChanged();
+}
+
+bool TsSkinManager::eventFilter(QObject* watched, QEvent* event) {
+  // Polish comes just before a widget is first shown: by then a widget made
+  // without a parent and put into a window later is no window any more.
+  if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+        !(w->windowFlags() & Qt::FramelessWindowHint) && !w->property("_skin_taken").toBool() &&
+        !qobject_cast<TsSkinProvider*>(w)) {
+      w->setProperty("_skin_taken", true);
+      TsSkinProvider::AttachAutomatic(w);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }

@@ -30,14 +30,23 @@ TsSkinProvider::TsSkinProvider(QWidget* parent) : QWidget(parent) {
 }
 
 TsSkinProvider::~TsSkinProvider() {
+  // Mostly destroyed with its window, which is half gone by now: the window
+  // is left as it is.
   Providers().removeAll(this);
-  if (window_) {
-    window_->removeEventFilter(this);
-    if (drawing_) {
-      window_->setContentsMargins(savedMargins_);
-      window_->setMouseTracking(savedMouseTracking_);
-    }
+  if (window_) window_->removeEventFilter(this);
+}
+
+void TsSkinProvider::Detach() {
+  if (!window_) return;
+  window_->removeEventFilter(this);
+  if (drawing_) {
+    window_->setContentsMargins(savedMargins_);
+    window_->setMouseTracking(savedMouseTracking_);
+    delete altF4_;
+    altF4_ = nullptr;
   }
+  drawing_ = false;
+  window_ = nullptr;
 }
 
 void TsSkinProvider::setSkinSection(const QString& section) {
@@ -62,12 +71,27 @@ bool TsSkinProvider::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void TsSkinProvider::AttachAutomatic(QWidget* window) {
+  for (const auto& provider : Providers())
+    if (provider && provider->window_ == window) return;
+  auto* provider = new TsSkinProvider;
+  provider->automatic_ = true;
+  provider->setParent(window);
+  provider->Attach();
+}
+
 void TsSkinProvider::Attach() {
   QWidget* w = parentWidget() ? parentWidget()->window() : nullptr;
   if (w == window_) return;
-  if (window_) {
-    window_->removeEventFilter(this);
-    drawing_ = false;
+  Detach();
+  if (w && !automatic_) {
+    // The window's own provider takes over from one given automatically.
+    for (const auto& other : QList(Providers())) {
+      if (other && other != this && other->automatic_ && other->window_ == w) {
+        other->Detach();
+        delete other.data();
+      }
+    }
   }
   window_ = w;
   if (window_) window_->installEventFilter(this);
@@ -124,18 +148,38 @@ QRect TsSkinProvider::CaptionRect() const {
   return {b, b, window_->width() - 2 * b, CaptionHeight()};
 }
 
+bool TsSkinProvider::HasButton(Part button) const {
+  if (!window_) return false;
+  const Qt::WindowFlags flags = window_->windowFlags();
+  if (button == Part::Close) return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowCloseButtonHint);
+  if (button == Part::Icon) return window_->windowType() != Qt::Dialog;
+  if (button != Part::Minimise && button != Part::Maximise) return false;
+  const Qt::WindowType hint = button == Part::Minimise ? Qt::WindowMinimizeButtonHint : Qt::WindowMaximizeButtonHint;
+  // Without hints of its own a window has every box, a dialog only close.
+  if (flags & Qt::CustomizeWindowHint || window_->windowType() == Qt::Dialog) return flags & hint;
+  return !(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)) || (flags & hint);
+}
+
+bool TsSkinProvider::Resizable() const {
+  return window_ && window_->minimumSize() != window_->maximumSize() && !window_->isMaximized() &&
+         !window_->isFullScreen();
+}
+
 QRect TsSkinProvider::ButtonRect(Part button) const {
   const QRect caption = CaptionRect();
-  if (caption.isEmpty()) return {};
-  const int h = caption.height() - 4, w = h + 6;
-  const int index = button == Part::Close ? 0 : button == Part::Maximise ? 1 : button == Part::Minimise ? 2 : -1;
-  if (index < 0) return {};
+  if (caption.isEmpty() || !HasButton(button)) return {};
+  const int h = caption.height() - 4, w = h + 4;
+  int index = 0;
+  for (Part right : {Part::Close, Part::Maximise, Part::Minimise}) {
+    if (right == button) break;
+    if (HasButton(right)) ++index;
+  }
   return {caption.right() - 1 - (index + 1) * w - (index > 0 ? 2 : 0), caption.top() + 2, w, h};
 }
 
 Qt::Edges TsSkinProvider::EdgesAt(const QPoint& pos) const {
   Qt::Edges edges;
-  if (!drawing_ || !window_ || window_->isMaximized() || window_->isFullScreen()) return edges;
+  if (!drawing_ || !Resizable()) return edges;
   const int b = qMax(BorderWidth(), 3);
   const QRect r = window_->rect();
   const bool left = pos.x() < b, right = pos.x() >= r.width() - b;
@@ -154,11 +198,11 @@ TsSkinProvider::Part TsSkinProvider::PartAt(const QPoint& pos) const {
   if (!drawing_ || !window_) return Part::Client;
   if (EdgesAt(pos)) return Part::Border;
   for (Part button : {Part::Close, Part::Maximise, Part::Minimise})
-    if (ButtonRect(button).contains(pos)) return button;
+    if (HasButton(button) && ButtonRect(button).contains(pos)) return button;
   const QRect caption = CaptionRect();
   if (caption.contains(pos)) {
-    const QRect icon(caption.left() + 3, caption.top(), kIconSide + 2, caption.height());
-    return icon.contains(pos) ? Part::Icon : Part::Caption;
+    const QRect icon(caption.left() + 2, caption.top(), kIconSide + 2, caption.height());
+    return HasButton(Part::Icon) && icon.contains(pos) ? Part::Icon : Part::Caption;
   }
   return window_->contentsRect().contains(pos) ? Part::Client : Part::Border;
 }
@@ -251,26 +295,35 @@ void TsSkinProvider::Paint() {
   p.drawRect(QRectF(client).adjusted(-0.5, -0.5, 0.5, 0.5));
 
   const QRect caption = CaptionRect();
-  const QIcon icon = window_->windowIcon();
-  const int iconTop = caption.top() + (caption.height() - kIconSide) / 2;
-  icon.paint(&p, QRect(caption.left() + 3, iconTop, kIconSide, kIconSide));
-  const QRect textRect(caption.left() + 3 + kIconSide + 6, caption.top(),
-                       ButtonRect(Part::Minimise).left() - 6 - (caption.left() + 3 + kIconSide + 6), caption.height());
+  int textLeft = caption.left() + 4;
+  if (HasButton(Part::Icon)) {
+    const int iconTop = caption.top() + (caption.height() - kIconSide) / 2;
+    window_->windowIcon().paint(&p, QRect(caption.left() + 2, iconTop, kIconSide, kIconSide));
+    textLeft = caption.left() + 2 + kIconSide + 4;
+  }
+  int textRight = caption.right() - 2;
+  for (Part button : {Part::Minimise, Part::Maximise, Part::Close})
+    if (HasButton(button)) textRight = qMin(textRight, ButtonRect(button).left() - 4);
+  const QRect textRect(textLeft, caption.top(), textRight - textLeft, caption.height());
   p.setFont(skin->Font(s, "CaptionFont", window_->font()));
   p.setPen(skin->Color(s, active ? "CaptionFontColor" : "InactiveCaptionFontColor",
                        skin->Color(s, "CaptionFontColor", palette().color(QPalette::WindowText))));
   p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
              p.fontMetrics().elidedText(window_->windowTitle(), Qt::ElideRight, textRect.width()));
-  for (Part button : {Part::Minimise, Part::Maximise, Part::Close}) PaintButton(p, button, active);
+  for (Part button : {Part::Minimise, Part::Maximise, Part::Close})
+    if (HasButton(button)) PaintButton(p, button, active);
 }
 
 void TsSkinProvider::ShowSystemMenu(const QPoint& globalPos) {
   QMenu menu(window_);
   const bool maximised = window_->isMaximized();
-  menu.addAction(tr("&Restore"), window_.data(), &QWidget::showNormal)->setEnabled(maximised);
-  menu.addAction(tr("Mi&nimize"), window_.data(), &QWidget::showMinimized);
-  menu.addAction(tr("Ma&ximize"), window_.data(), &QWidget::showMaximized)->setEnabled(!maximised);
-  menu.addSeparator();
+  if (HasButton(Part::Maximise) || HasButton(Part::Minimise)) {
+    menu.addAction(tr("&Restore"), window_.data(), &QWidget::showNormal)->setEnabled(maximised);
+    menu.addAction(tr("Mi&nimize"), window_.data(), &QWidget::showMinimized)->setEnabled(HasButton(Part::Minimise));
+    menu.addAction(tr("Ma&ximize"), window_.data(), &QWidget::showMaximized)
+        ->setEnabled(!maximised && HasButton(Part::Maximise));
+    menu.addSeparator();
+  }
   menu.addAction(tr("&Close") + QStringLiteral("\tAlt+F4"), window_.data(), &QWidget::close);
   menu.exec(globalPos);
 }
@@ -357,7 +410,7 @@ bool TsSkinProvider::MouseEvent(QEvent* event) {
       }
       return part != Part::Client;
     case QEvent::MouseButtonDblClick:
-      if (e->button() == Qt::LeftButton && part == Part::Caption) {
+      if (e->button() == Qt::LeftButton && part == Part::Caption && HasButton(Part::Maximise)) {
         window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
         return true;
       }
@@ -386,6 +439,17 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
         window_->update(CaptionRect());
       }
       break;
+    case QEvent::ParentChange:
+      // The window has become a part of another window.
+      if (!window_->isWindow()) {
+        if (automatic_) {
+          Detach();
+          deleteLater();
+        } else {
+          Attach();
+        }
+      }
+      return false;
     case QEvent::WindowTitleChange:
     case QEvent::WindowIconChange:
     case QEvent::ActivationChange:

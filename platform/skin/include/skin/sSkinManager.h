@@ -49,6 +49,11 @@ class TsSkinManager : public QWidget {
   // The program's default manager, or null.
   static TsSkinManager* DefaultManager();
 
+ protected:
+  // Takes over every new window and dialog of the program: each gets a skin
+  // provider of its own, unless its definition brings one.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Reload();
   void Install();

@@ -29,6 +29,14 @@ class TsSkinProvider : public QWidget {
   Part PartAt(const QPoint& pos) const;
   QRect CaptionRect() const;
   QRect ButtonRect(Part button) const;
+  // Which boxes the caption shows (Icon: the program icon), from the
+  // window's kind and flags: a window has them all, a dialog only close.
+  bool HasButton(Part button) const;
+
+  // Gives a window without a provider of its own one that yields to a
+  // provider that the window's definition brings later.
+  static void AttachAutomatic(QWidget* window);
+  bool IsAutomatic() const { return automatic_; }
 
   // Brings every provider up to date with the active skin.
   static void SkinChanged();
@@ -41,8 +49,10 @@ class TsSkinProvider : public QWidget {
 
  private:
   void Attach();
+  void Detach();
   void Update();
   int BorderWidth() const;
+  bool Resizable() const;
   int CaptionHeight() const;
   Qt::Edges EdgesAt(const QPoint& pos) const;
   void Paint();
@@ -52,6 +62,7 @@ class TsSkinProvider : public QWidget {
   void ShowSystemMenu(const QPoint& globalPos);
 
   QString skinSection_ = QStringLiteral("FORM");
+  bool automatic_ = false;
   QPointer<QWidget> window_;
   bool drawing_ = false;
   QMargins savedMargins_;
