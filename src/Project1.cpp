@@ -4,9 +4,12 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "forms/Application.h"
+#include "forms/Dialogs.h"
+#include "skin/SkinStartup.h"
 
 int main(int argc, char* argv[]) {
   forms::TApplication application(argc, argv);
+  skin::StartSkinLayer(application.arguments(), [](const QString& text) { forms::ShowMessage(text); });
   try {
     forms::Application->Initialize();
     forms::Application->CreateForm(Form1);

@@ -276,6 +276,14 @@ TEST(AcVer, ShowsTheVersionTextThenGoesOn) {
   EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 6);
 }
 
+TEST(AcVer, GoesThroughTheProgramsMessageBox) {
+  QStringList shown;
+  skin::StartSkinLayer({"tolvane-vantrel", "/ACVER"}, [&](const QString& text) { shown << text; });
+  EXPECT_EQ(shown, QStringList{skin::ComponentsVersionText()});
+  skin::StartSkinLayer({"tolvane-vantrel"}, [&](const QString& text) { shown << text; });
+  EXPECT_EQ(shown.size(), 1);
+}
+
 TEST(AcVer, NoBoxWithoutTheArgument) {
   QApplication::setWindowIcon(QIcon());
   skin::StartSkinLayer({"tolvane-vantrel", "/acverx"});  // would block if a box opened

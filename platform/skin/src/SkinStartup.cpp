@@ -1,9 +1,8 @@
 #include "skin/SkinStartup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
-
-#include "SkinResources.h"
 
 namespace skin {
 
@@ -16,16 +15,20 @@ bool AsksForComponentsVersion(const QStringList& arguments) {
 }
 
 QIcon ProgramIcon() {
-  InitSkinResources();
   QIcon icon;
-  for (int side : {16, 24, 32, 48, 64, 256})
-    icon.addFile(QStringLiteral(":/icons/MAINICON-%1.png").arg(side), QSize(side, side));
+  if (!QFile::exists(QStringLiteral(":/MAINICON"))) return icon;
+  for (int side : {16, 24, 32, 48, 64}) {
+    const QString file = QStringLiteral(":/MAINICON-%1").arg(side);
+    if (QFile::exists(file)) icon.addFile(file, QSize(side, side));
+  }
+  icon.addFile(QStringLiteral(":/MAINICON"));
   return icon;
 }
 
-void StartSkinLayer(const QStringList& arguments) {
-  QApplication::setWindowIcon(ProgramIcon());
+void StartSkinLayer(const QStringList& arguments, const std::function<void(const QString&)>& showMessage) {
+  if (const QIcon icon = ProgramIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
   if (!AsksForComponentsVersion(arguments)) return;
+  if (showMessage) return showMessage(ComponentsVersionText());
   QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), ComponentsVersionText(),
                   QMessageBox::Ok);
   box.exec();

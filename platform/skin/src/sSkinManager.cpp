@@ -1,6 +1,8 @@
 #include "skin/sSkinManager.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStyleFactory>
@@ -110,9 +112,13 @@ void TsSkinManager::Install() {
 }
 
 bool TsSkinManager::eventFilter(QObject* watched, QEvent* event) {
-  // Polish comes just before a widget is first shown: by then a widget made
-  // without a parent and put into a window later is no window any more.
-  if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+  // A form or dialog is taken over while it is being built, before its
+  // window exists; any other window when it is first shown (Polish), by
+  // when a widget made without a parent and put into a window later is no
+  // window any more.
+  const bool building = event->type() == QEvent::ChildAdded && watched->isWidgetType() &&
+                        (qobject_cast<QMainWindow*>(watched) || qobject_cast<QDialog*>(watched));
+  if ((building || event->type() == QEvent::Polish) && watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
     if (w->isWindow() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
         !(w->windowFlags() & Qt::FramelessWindowHint) && !w->property("_skin_taken").toBool() &&

@@ -109,6 +109,9 @@ int TsSkinProvider::CaptionHeight() const {
 }
 
 void TsSkinProvider::Update() {
+  // A window definition builds its parts before it puts them together: the
+  // provider may have been made inside a part that was a window of its own.
+  if (window_ != (parentWidget() ? parentWidget()->window() : nullptr)) return Attach();
   if (!window_) return;
   const auto skin = skin::ActiveSkin();
   const bool draw = skin && skin->HasSection(skinSection_.toLatin1().constData()) && ClientSideFramesAllowed();
@@ -421,6 +424,16 @@ bool TsSkinProvider::MouseEvent(QEvent* event) {
 }
 
 bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::ParentChange && !window_->isWindow()) {
+    // The window has become a part of another window.
+    if (automatic_) {
+      Detach();
+      deleteLater();
+    } else {
+      Attach();
+    }
+    return false;
+  }
   if (watched != window_ || !drawing_) return QWidget::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Paint:
@@ -439,17 +452,6 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
         window_->update(CaptionRect());
       }
       break;
-    case QEvent::ParentChange:
-      // The window has become a part of another window.
-      if (!window_->isWindow()) {
-        if (automatic_) {
-          Detach();
-          deleteLater();
-        } else {
-          Attach();
-        }
-      }
-      return false;
     case QEvent::WindowTitleChange:
     case QEvent::WindowIconChange:
     case QEvent::ActivationChange:
