@@ -39,7 +39,9 @@ TEST_F(SkinnedProgram, MainWindowDrawsItsFrameAndKeepsItsPlaces) {
   EXPECT_TRUE(provider->DrawsFrame());
   EXPECT_EQ(Form1->findChildren<TsSkinProvider*>().size(), 1);
   EXPECT_EQ(Form1->size(), QSize(254, 295));
-  if (auto* bar = Form1->findChild<QMenuBar*>()) EXPECT_EQ(bar->height(), 19);
+  auto* bar = Form1->findChild<QMenuBar*>();
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->height(), 19);
   auto* area = Form1->findChild<QScrollArea*>("ClientArea");
   ASSERT_TRUE(area);
   EXPECT_FALSE(area->verticalScrollBar()->isVisible());

@@ -363,6 +363,30 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption* option, 
   QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                   const QWidget* widget) const {
+  const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+  if (control != CC_ComboBox || !combo || !combo->frame || buttonStates_.isNull())
+    return QProxyStyle::drawComplexControl(control, option, painter, widget);
+  // An edit frame with a skinned button for the drop-down arrow.
+  const bool focused = option->state & State_HasFocus;
+  painter->fillRect(option->rect.adjusted(1, 1, -1, -1), option->palette.brush(QPalette::Base));
+  DrawEditFrame("COMBOBOX", option->rect, focused, painter);
+  const QRect arrow = subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+  QStyleOption button(*option);
+  button.rect = arrow.adjusted(0, 1, -1, -1);
+  button.state &= ~State_HasFocus;
+  if (!(combo->activeSubControls & SC_ComboBoxArrow)) button.state &= ~State_Sunken;
+  DrawButtonPanel(&button, painter);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(skin_->Color("BUTTON", "FontColor", option->palette.color(QPalette::ButtonText)));
+  const QPointF c = QRectF(button.rect).center();
+  painter->drawPolygon(QPolygonF{c + QPointF(-3.5, -1.5), c + QPointF(3.5, -1.5), c + QPointF(0, 2.5)});
+  painter->restore();
+}
+
 QSize SkinStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                   const QWidget* widget) const {
   if (type == CT_MenuItem) {

@@ -180,6 +180,22 @@ QRect TsSkinProvider::ButtonRect(Part button) const {
   return {caption.right() - 1 - (index + 1) * w - (index > 0 ? 2 : 0), caption.top() + 2, w, h};
 }
 
+QRect TsSkinProvider::CaptionTextRect() const {
+  const QRect caption = CaptionRect();
+  if (caption.isEmpty()) return {};
+  const int textLeft = caption.left() + (HasButton(Part::Icon) ? 2 + kIconSide + 4 : 4);
+  int textRight = caption.right() - 2;
+  for (Part button : {Part::Minimise, Part::Maximise, Part::Close})
+    if (HasButton(button)) textRight = qMin(textRight, ButtonRect(button).left() - 4);
+  return {textLeft, caption.top(), textRight - textLeft, caption.height()};
+}
+
+QFont TsSkinProvider::CaptionFont() const {
+  const auto skin = skin::ActiveSkin();
+  if (!skin || !window_) return font();
+  return skin->Font(skinSection_.toLatin1().constData(), "CaptionFont", window_->font());
+}
+
 Qt::Edges TsSkinProvider::EdgesAt(const QPoint& pos) const {
   Qt::Edges edges;
   if (!drawing_ || !Resizable()) return edges;
@@ -297,18 +313,13 @@ void TsSkinProvider::Paint() {
   p.setPen(line);
   p.drawRect(QRectF(client).adjusted(-0.5, -0.5, 0.5, 0.5));
 
-  const QRect caption = CaptionRect();
-  int textLeft = caption.left() + 4;
   if (HasButton(Part::Icon)) {
+    const QRect caption = CaptionRect();
     const int iconTop = caption.top() + (caption.height() - kIconSide) / 2;
     window_->windowIcon().paint(&p, QRect(caption.left() + 2, iconTop, kIconSide, kIconSide));
-    textLeft = caption.left() + 2 + kIconSide + 4;
   }
-  int textRight = caption.right() - 2;
-  for (Part button : {Part::Minimise, Part::Maximise, Part::Close})
-    if (HasButton(button)) textRight = qMin(textRight, ButtonRect(button).left() - 4);
-  const QRect textRect(textLeft, caption.top(), textRight - textLeft, caption.height());
-  p.setFont(skin->Font(s, "CaptionFont", window_->font()));
+  const QRect textRect = CaptionTextRect();
+  p.setFont(CaptionFont());
   p.setPen(skin->Color(s, active ? "CaptionFontColor" : "InactiveCaptionFontColor",
                        skin->Color(s, "CaptionFontColor", palette().color(QPalette::WindowText))));
   p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,

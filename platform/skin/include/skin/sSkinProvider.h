@@ -29,6 +29,10 @@ class TsSkinProvider : public QWidget {
   Part PartAt(const QPoint& pos) const;
   QRect CaptionRect() const;
   QRect ButtonRect(Part button) const;
+  // Where the caption's text goes, and its font; a longer caption is cut
+  // with an ellipsis.
+  QRect CaptionTextRect() const;
+  QFont CaptionFont() const;
   // Which boxes the caption shows (Icon: the program icon), from the
   // window's kind and flags: a window has them all, a dialog only close.
   bool HasButton(Part button) const;
