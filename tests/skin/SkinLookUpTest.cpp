@@ -6,6 +6,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
 
 #include "SkinTestHelpers.h"
 #include "skin/Skin.h"
@@ -50,6 +55,64 @@ TEST(BuiltInSkin, AcrylHoldsAPngAndAJpegAndAVersion) {
   for (const char* section : {"FORM", "BUTTON"}) EXPECT_FALSE(found.skin->Image(section, "Image").isNull()) << section;
   for (const char* section : {"FORM", "DIALOG", "BUTTON", "EDIT", "MEMO", "COMBOBOX", "LABEL", "MENU", "ICOLINE"})
     EXPECT_TRUE(found.skin->HasSection(section)) << section;
+}
+
+// Damaged copies of the built-in package, each byte flip or cut somewhere
+// else: loading either works or refuses the skin, and never crashes.
+TEST(BuiltInSkin, DamagedCopiesAreRefusedOrLoaded) {
+  QFile file(":/skin/Acryl.asz");
+  skin::LookUpSkin(QString(), kAcryl);  // registers the resources
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::string good = file.readAll().toStdString();
+  std::mt19937 random(1234);
+  int loaded = 0, refused = 0;
+  // The image readers complain about every damaged image on the error
+  // stream, libpng straight to it; that is expected and kept out of the log.
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  std::fflush(stderr);
+  const int savedStderr = dup(2);
+  const int devNull = open("/dev/null", O_WRONLY);
+  dup2(devNull, 2);
+  close(devNull);
+  for (int i = 0; i < 1500; ++i) {
+    std::string bad = good;
+    const int flips = 1 + static_cast<int>(random() % 6);
+    for (int f = 0; f < flips; ++f) bad[random() % bad.size()] ^= static_cast<char>(1 + random() % 255);
+    if (i % 5 == 0) bad.resize(random() % bad.size());
+    try {
+      skin::Skin::FromFiles(skin::ReadSkinPackage(bad));
+      ++loaded;
+    } catch (const skin::SkinError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(loaded + refused, 1500);
+  // The same for damaged files inside a sound archive: the description and
+  // the PNG and JPEG decoders get to see the damage.
+  const skin::SkinFiles files = skin::ReadSkinPackage(good);
+  loaded = refused = 0;
+  for (int i = 0; i < 1500; ++i) {
+    skin::SkinFiles bad = files;
+    auto it = bad.begin();
+    std::advance(it, random() % bad.size());
+    std::string& data = it->second;
+    const int flips = 1 + static_cast<int>(random() % 4);
+    for (int f = 0; f < flips; ++f) data[random() % data.size()] ^= static_cast<char>(1 + random() % 255);
+    if (i % 7 == 0) data.resize(random() % data.size());
+    try {
+      skin::Skin::FromFiles(bad);
+      ++loaded;
+    } catch (const skin::SkinError&) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  close(savedStderr);
+  qInstallMessageHandler(previous);
+  EXPECT_GT(loaded, 0) << "some damage is harmless (a JPEG's pixels, a comment)";
 }
 
 // --- Look-up order ---------------------------------------------------------
