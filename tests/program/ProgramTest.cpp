@@ -49,6 +49,7 @@ void WindowTest::SetUp() {
       seen.textLines = label->height() / label->fontMetrics().height();
     seen.centre = box.frameGeometry().center();
     seen.screenCentre = box.screen()->availableGeometry().center();
+    if (ok) seen.buttonOffset = ok->mapTo(&box, ok->rect().center()).x() - box.rect().center().x();
     boxes_.push_back(seen);
     if (ok) ok->click();
     else box.done(0);
@@ -127,6 +128,7 @@ TEST_P(SendOutcome, ShowsTheTextOfTheStatusInThePlainOutcomeBox) {
   EXPECT_TRUE(box.okIsEscape);
   EXPECT_TRUE(box.modal);
   EXPECT_LE((box.centre - box.screenCentre).manhattanLength(), 2);
+  EXPECT_LE(std::abs(box.buttonOffset), 2) << "the button stands centred below the text";
   // Even the empty text leaves a line above the button.
   EXPECT_GE(box.textLines, 1);
 }

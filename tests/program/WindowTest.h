@@ -25,6 +25,7 @@ struct BoxSeen {
   int textLines = 0;    // lines of the font that the text's label takes
   QPoint centre;        // of the box's frame
   QPoint screenCentre;  // of the available area of its screen
+  int buttonOffset = 0;  // of the first button's centre from the box's centre, across
 };
 
 class WindowTest : public testing::Test {

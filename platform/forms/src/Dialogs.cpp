@@ -1,6 +1,7 @@
 #include "forms/Dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +41,9 @@ class Box : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    // The button stands centred below the text, whatever the style prefers;
+    // set here because a style change resets it.
+    if (auto* buttons = findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
     QMessageBox::showEvent(event);
     if (event->spontaneous()) return;
     if (screen_) {
