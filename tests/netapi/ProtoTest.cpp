@@ -521,3 +521,11 @@ TEST(Names, UnicastAddresses) {
     EXPECT_FALSE(isUnicastAddress(0xf0000001));   // reserved
     EXPECT_FALSE(isUnicastAddress(0xffffffff));   // limited broadcast
 }
+
+TEST(Names, AddressesAPeerMayPointTo) {
+    EXPECT_TRUE(isPeerAddress(0x0a4d0001));       // 10.77.0.1
+    EXPECT_FALSE(isPeerAddress(0x7f000001));      // a remote answer never means this machine
+    EXPECT_FALSE(isPeerAddress(0x7f0000ff));
+    EXPECT_FALSE(isPeerAddress(0x00000000));
+    EXPECT_FALSE(isPeerAddress(0xe0000001));
+}

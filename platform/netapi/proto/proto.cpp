@@ -578,6 +578,8 @@ bool isUnicastAddress(std::uint32_t ipv4) {
     return first != 0 && first < 224;
 }
 
+bool isPeerAddress(std::uint32_t ipv4) { return isUnicastAddress(ipv4) && (ipv4 >> 24) != 127; }
+
 bool isNetbiosName(std::string_view oemName) {
     return !oemName.empty() && oemName.size() <= 15 && oemName.find('.') == std::string_view::npos;
 }

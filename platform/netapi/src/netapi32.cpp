@@ -189,7 +189,7 @@ std::optional<std::uint32_t> queryName(const std::string& name, const std::vecto
                        if (!r || r->transactionId != id || r->name != wanted) return false;
                        if (!r->positive()) return !broadcast;  // a name server's no is final
                        for (const auto& a : r->addresses)
-                           if (isUnicastAddress(a.ipv4)) {
+                           if (isPeerAddress(a.ipv4)) {
                                found = a.ipv4;
                                return true;
                            }
@@ -384,7 +384,7 @@ std::uint32_t deliver(const Target& target, const RawName& calling, const Messag
         if (!answer) return kNerrNetworkError;
         if (answer->kind == SessionResponse::Kind::Negative) return statusForSessionRefusal(answer->errorCode);
         if (answer->kind == SessionResponse::Kind::Retarget) {
-            if (hop + 1 >= kMaxRetargets || answer->retargetPort == 0 || !isUnicastAddress(answer->retargetIpv4))
+            if (hop + 1 >= kMaxRetargets || answer->retargetPort == 0 || !isPeerAddress(answer->retargetIpv4))
                 return kNerrNetworkError;
             ipv4 = answer->retargetIpv4;
             port = answer->retargetPort;

@@ -217,6 +217,11 @@ std::string netbiosNameFromHost(std::string_view hostName);
 // multicast, the reserved 240.0.0.0/4 or the limited broadcast.
 bool isUnicastAddress(std::uint32_t ipv4);
 
+// An address that a peer on the network may point a send to (a name answer, a
+// retarget): unicast and not loopback, which would turn a remote answer into
+// a send to this machine.
+bool isPeerAddress(std::uint32_t ipv4);
+
 // A recipient that is a NetBIOS name: 1 to 15 bytes, no dot.
 bool isNetbiosName(std::string_view oemName);
 
