@@ -144,7 +144,7 @@ QString SkinFolderFor(const QString& stored) {
                            (stored.size() >= 2 && stored[1] == QLatin1Char(':') && stored[0].isLetter());
   if (!windowsPath) return stored;
   QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  // The base directory specification: a relative value is to be ignored.
+  // XDG base directories: a relative value is to be ignored.
   if (data.isEmpty() || !QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
   return QDir(data).filePath(QStringLiteral("skins"));
 }
