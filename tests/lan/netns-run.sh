@@ -93,7 +93,7 @@ cleanup() {
     done
     for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     wait 2>/dev/null
-    umount /etc/hosts /etc/resolv.conf /etc/nsswitch.conf 2>/dev/null
+    umount /etc/hosts /etc/resolv.conf /etc/nsswitch.conf /tmp/.X11-unix 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -127,6 +127,13 @@ printf 'passwd: files\ngroup: files\nshadow: files\nhosts: files dns\n' >"$work/
 for f in hosts resolv.conf nsswitch.conf; do
     mount --bind "$work/etc/$f" "/etc/$f" || fail "cannot put the namespace's own /etc/$f in place"
 done
+
+# An X server started in here keeps its sockets to itself. X servers judge a
+# display's lock by its owner's PID, which the PID namespace hides in both
+# directions, so one inside and one outside could each take the same display
+# and remove the other's socket.
+mkdir -p -m 1777 /tmp/.X11-unix &&
+    mount -t tmpfs -o mode=1777,size=1m tmpfs /tmp/.X11-unix || fail "cannot give the namespace its own X sockets"
 
 msgdir=$work/messages
 conf=$work/smb.conf
