@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "LanReceiver.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+using lan::Env;
 
 // Polls `done` every 100 ms until it holds or `limit` has passed.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -114,13 +111,6 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class ProgramOnALan : public testing::Test {
  protected:
   void SetUp() override {
@@ -199,17 +189,9 @@ TEST_F(ProgramOnALan, ATypedMessageReachesTheReceiverAndTheOutcomeBoxShows) {
   X("xdotool key alt+s");
 
   // The receiver writes each message to a file of its own.
-  fs::path received;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        for (const auto& entry : fs::directory_iterator(messages_)) {
-          if (entry.path().filename().string().rfind("msg.", 0) == 0) received = entry.path();
-        }
-        return !received.empty();
-      },
-      std::chrono::seconds(30)))
-      << "no message reached the receiver";
-  EXPECT_EQ(ReadFile(received), "Hello from the window");
+  const auto received = lan::WaitForMessage(messages_, "msg.", std::chrono::seconds(30));
+  ASSERT_TRUE(received.has_value()) << "no message reached the receiver";
+  EXPECT_EQ(*received, "Hello from the window");
 
   // The outcome box is captioned with the program's title.
   const std::string box = FindWindow("tolvane-vantrel", std::chrono::seconds(15));

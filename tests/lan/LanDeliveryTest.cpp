@@ -1,6 +1,7 @@
 // Real delivery through libnetapi32.so to Samba's smbd and nmbd, run by
 // netns-run.sh inside a network namespace of its own. Each delivery is checked
 // in the file that smbd's message command wrote.
+#include "LanReceiver.h"
 #include "netapi/netapi32.h"
 
 #include <dlfcn.h>
@@ -12,9 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,10 +27,7 @@ constexpr std::uint32_t kNotSupported = 50;
 constexpr std::uint32_t kNameNotFound = 2273;
 constexpr const char* kOwnName = "TVSENDER";
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using lan::Env;
 
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
@@ -71,21 +67,15 @@ std::uint32_t send(const Call& c) {
     return status;
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class LanDelivery : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (env("TV_LAN_MESSAGES").empty()) {
-            if (env("CI") == "true") FAIL() << "not run by tests/lan/netns-run.sh";
+        if (Env("TV_LAN_MESSAGES").empty()) {
+            if (Env("CI") == "true") FAIL() << "not run by tests/lan/netns-run.sh";
             GTEST_SKIP() << "needs the receivers of tests/lan/netns-run.sh";
         }
-        messages_ = env("TV_LAN_MESSAGES");
+        messages_ = Env("TV_LAN_MESSAGES");
         // Nothing of the host's settings: no WINS, the default code page, a
         // fixed name for this computer.
         unsetenv("NETAPI_WINS_SERVER");
@@ -103,16 +93,7 @@ protected:
 
     // The text of the one message that arrives from `sender`, waiting at most 5 s.
     std::optional<std::string> received(const std::string& sender) {
-        auto end = Clock::now() + std::chrono::seconds(5);
-        std::string prefix = "msg." + sender + ".";
-        while (Clock::now() < end) {
-            for (const auto& e : fs::directory_iterator(messages_)) {
-                std::string name = e.path().filename().string();
-                if (name.rfind(prefix, 0) == 0) return readFile(e.path());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
+        return lan::WaitForMessage(messages_, "msg." + sender + ".", std::chrono::seconds(5));
     }
     int messageCount() {
         int n = 0;
@@ -139,7 +120,7 @@ class Deliveries : public LanDelivery, public ::testing::WithParamInterface<Deli
 
 TEST_P(Deliveries, ArriveAsSent) {
     const Delivery& d = GetParam();
-    std::string recipient = d.recipientEnv ? env(d.recipientEnv) : d.recipient;
+    std::string recipient = d.recipientEnv ? Env(d.recipientEnv) : d.recipient;
     auto t0 = Clock::now();
     EXPECT_EQ(send({u"", u16(recipient), d.sender, d.text}), kSent) << d.what;
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
@@ -180,14 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(LanDelivery, ThisComputerAsServerNameSends) {
-    EXPECT_EQ(send({u"\\\\" + u16(kOwnName), u16(env("TV_LAN_NAME")), {}, u"via own server"}), kSent);
+    EXPECT_EQ(send({u"\\\\" + u16(kOwnName), u16(Env("TV_LAN_NAME")), {}, u"via own server"}), kSent);
     auto text = received(kOwnName);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "via own server");
 }
 
 TEST_F(LanDelivery, AnotherServerNameIsNotSupportedAndSendsNothing) {
-    EXPECT_EQ(send({u"\\\\OTHERHOST", u16(env("TV_LAN_NAME")), {}, u"nothing"}), kNotSupported);
+    EXPECT_EQ(send({u"\\\\OTHERHOST", u16(Env("TV_LAN_NAME")), {}, u"nothing"}), kNotSupported);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(messageCount(), 0);
 }
@@ -195,8 +176,8 @@ TEST_F(LanDelivery, AnotherServerNameIsNotSupportedAndSendsNothing) {
 // nmbd is a WINS server too: it answers unicast queries, negatively for
 // names it does not know.
 TEST_F(LanDelivery, WinsServerAnswers) {
-    setenv("NETAPI_WINS_SERVER", env("TV_LAN_IP").c_str(), 1);
-    EXPECT_EQ(send({u"", u16(env("TV_LAN_NAME")), {}, u"by wins"}), kSent);
+    setenv("NETAPI_WINS_SERVER", Env("TV_LAN_IP").c_str(), 1);
+    EXPECT_EQ(send({u"", u16(Env("TV_LAN_NAME")), {}, u"by wins"}), kSent);
     auto text = received(kOwnName);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, "by wins");
@@ -206,9 +187,9 @@ TEST_F(LanDelivery, WinsServerAnswers) {
 }
 
 TEST_F(LanDelivery, AnUnreachableWinsServerFallsBackToBroadcast) {
-    setenv("NETAPI_WINS_SERVER", env("TV_LAN_SILENT_IP").c_str(), 1);
+    setenv("NETAPI_WINS_SERVER", Env("TV_LAN_SILENT_IP").c_str(), 1);
     auto t0 = Clock::now();
-    EXPECT_EQ(send({u"", u16(env("TV_LAN_NAME")), {}, u"after wins"}), kSent);
+    EXPECT_EQ(send({u"", u16(Env("TV_LAN_NAME")), {}, u"after wins"}), kSent);
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
     auto text = received(kOwnName);
     ASSERT_TRUE(text.has_value());
@@ -221,8 +202,8 @@ TEST_F(LanDelivery, AnUnreachableWinsServerFallsBackToBroadcast) {
 TEST_F(LanDelivery, MatchesSmbclientAsReferenceSender) {
     if (system("command -v smbclient >/dev/null 2>&1") != 0) GTEST_SKIP() << "smbclient is not installed";
     const std::string text = "Reference caf\xc3\xa9\nline two";
-    std::string cmd = "smbclient -s '" + env("TV_LAN_SMB_CONF") + "' -N -p 139 -I " + env("TV_LAN_IP") + " -U REFERENCE -M " +
-                      env("TV_LAN_NAME") + " >/dev/null 2>&1";
+    std::string cmd = "smbclient -s '" + Env("TV_LAN_SMB_CONF") + "' -N -p 139 -I " + Env("TV_LAN_IP") + " -U REFERENCE -M " +
+                      Env("TV_LAN_NAME") + " >/dev/null 2>&1";
     FILE* p = popen(cmd.c_str(), "w");
     ASSERT_NE(p, nullptr);
     fwrite(text.data(), 1, text.size(), p);
@@ -230,7 +211,7 @@ TEST_F(LanDelivery, MatchesSmbclientAsReferenceSender) {
     auto reference = received("REFERENCE");
     ASSERT_TRUE(reference.has_value());
 
-    EXPECT_EQ(send({u"", u16(env("TV_LAN_NAME")), u"OURS", u"Reference caf\u00e9\r\nline two"}), kSent);
+    EXPECT_EQ(send({u"", u16(Env("TV_LAN_NAME")), u"OURS", u"Reference caf\u00e9\r\nline two"}), kSent);
     auto ours = received("OURS");
     ASSERT_TRUE(ours.has_value());
     EXPECT_EQ(*ours, *reference);
@@ -250,7 +231,7 @@ class Failures : public LanDelivery, public ::testing::WithParamInterface<Failur
 
 TEST_P(Failures, AnswerInTime) {
     const Failure& f = GetParam();
-    std::string recipient = f.recipientEnv ? env(f.recipientEnv) : f.recipient;
+    std::string recipient = f.recipientEnv ? Env(f.recipientEnv) : f.recipient;
     auto t0 = Clock::now();
     EXPECT_EQ(send({u"", u16(recipient), {}, u"lost"}), f.status) << f.what;
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(f.withinMs)) << f.what;
