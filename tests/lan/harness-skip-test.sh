@@ -6,6 +6,12 @@ harness=$(cd "$(dirname "$0")" && pwd)/netns-run.sh
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    # The checkout may lie in a folder that nobody cannot enter (mktemp -d
+    # makes 0700 ones): the unprivileged run reads a copy of the harness.
+    copy=$(mktemp -d) || exit 1
+    trap 'rm -rf "$copy"' EXIT
+    chmod 755 "$copy" && install -m 644 "$harness" "$copy/netns-run.sh" || exit 1
+    harness=$copy/netns-run.sh
 fi
 ok=1
 check() {  # expected-code CI-value
